@@ -1,0 +1,16 @@
+#include "platform/Button.h"
+
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(Button)
+
+void Button::Press() {
+  // A wired call may change the list (it may even destroy this button at the end
+  // of the frame); run a copy.
+  const std::vector<Wiring> calls = onClick;
+  for (const Wiring& call : calls) call.Invoke();
+}
+
+}  // namespace cb

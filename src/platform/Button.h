@@ -1,0 +1,27 @@
+#pragma once
+// A user-interface button: pressing it runs its wired calls in order.
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Wiring.h"
+
+namespace cb {
+
+class Button : public Component {
+  CB_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  std::vector<Wiring> onClick;
+
+  // What a player could press now: on an active object, enabled and interactable.
+  bool Pressable() const { return interactable && IsActiveAndEnabled(); }
+  void Press();
+
+  static void Describe(ClassBuilder<Button>& b) {
+    b.Field("interactable", &Button::interactable);
+    b.Field("onClick", &Button::onClick);
+    b.Method("Press", &Button::Press);
+  }
+};
+
+}  // namespace cb

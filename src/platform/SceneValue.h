@@ -1,0 +1,34 @@
+#pragma once
+// A value as a scene file wrote it, with where it stands in the file.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cb {
+
+struct SourceMark {
+  int line = 0;  // 1-based; 0 when unknown
+  int column = 0;
+};
+
+struct SceneValue {
+  enum class Kind { Null, Scalar, List, Map };
+  Kind kind = Kind::Null;
+  std::string scalar;
+  std::vector<SceneValue> items;                              // List
+  std::vector<std::pair<std::string, SceneValue>> entries;    // Map, in file order
+  std::vector<SourceMark> keyMarks;                           // Map: where each key stands
+  SourceMark mark;
+
+  bool IsNull() const { return kind == Kind::Null; }
+  bool IsScalar() const { return kind == Kind::Scalar; }
+  bool IsList() const { return kind == Kind::List; }
+  bool IsMap() const { return kind == Kind::Map; }
+  const SceneValue* Find(std::string_view key) const {
+    for (const auto& [k, v] : entries)
+      if (k == key) return &v;
+    return nullptr;
+  }
+};
+
+}  // namespace cb

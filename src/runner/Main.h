@@ -1,0 +1,6 @@
+#pragma once
+
+namespace cb {
+// The `cellbreak` command line.
+int RunnerMain(int argc, char** argv);
+}  // namespace cb
