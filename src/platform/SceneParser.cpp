@@ -1,5 +1,6 @@
 #include "platform/SceneParser.h"
 
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -149,16 +150,45 @@ namespace {
 class SceneReader final : public FieldParseContext {
  public:
   SceneReader(const std::string& file, const SceneLimits& limits, SceneData& out)
-      : file_(file), limits_(limits), scene_(out) {}
+      : limits_(limits), scene_(out) {
+    files_.push_back(file);
+    file_ = &files_.back();
+  }
 
-  void Read(const SceneValue& root) {
+  // `baseDir` is where included files are looked up; empty: no includes allowed.
+  void Read(const SceneValue& root, const std::filesystem::path& baseDir) {
+    ReadPart(root, true);
+    if (const SceneValue* include = root.Find("include")) {
+      if (baseDir.empty()) Fail(*include, "this scene cannot include files");
+      if (!include->IsList()) Fail(*include, "'include' must be a list of files");
+      for (const SceneValue& item : include->items) {
+        const std::string name = Text(item, "an included file");
+        const std::filesystem::path relative(name);
+        bool safe = !relative.empty() && !relative.is_absolute();
+        for (const auto& part : relative) safe = safe && part != "..";
+        if (!safe) Fail(item, fmt::format("included file '{}' must be a relative path inside the scene directory", name));
+        const std::filesystem::path path = baseDir / relative;
+        const std::string* previous = file_;
+        files_.push_back(path.string());
+        included_.push_back(ReadYamlFile(path, files_.back(), limits_));
+        file_ = &files_.back();
+        ReadPart(included_.back(), false);
+        file_ = previous;
+      }
+    }
+    ResolveClasses();
+    ReadFields();
+  }
+
+  void ReadPart(const SceneValue& root, bool main) {
     if (!root.IsMap()) Fail(root, "a scene file is a map with 'assets', 'objects' and 'templates'");
-    CheckKeys(root, {"assets", "objects", "templates"});
+    if (main)
+      CheckKeys(root, {"assets", "objects", "templates", "include"});
+    else
+      CheckKeys(root, {"assets", "objects", "templates"});
     if (const SceneValue* assets = root.Find("assets")) ReadAssets(*assets);
     if (const SceneValue* objects = root.Find("objects")) ReadObjectList(*objects, false);
     if (const SceneValue* templates = root.Find("templates")) ReadObjectList(*templates, true);
-    ResolveClasses();
-    ReadFields();
   }
 
   // --- FieldParseContext -----------------------------------------------------
@@ -222,7 +252,7 @@ class SceneReader final : public FieldParseContext {
   const ClassInfo* FindClass(std::string_view name) const override { return ClassRegistry::Global().Find(name); }
 
   void Raise(const SceneValue& at, const std::string& message) override {
-    throw SceneFileError(file_, at.mark, context_.empty() ? message : context_ + ": " + message);
+    throw SceneFileError(*file_, at.mark, context_.empty() ? message : context_ + ": " + message);
   }
 
  private:
@@ -230,6 +260,7 @@ class SceneReader final : public FieldParseContext {
     int object;
     std::size_t index;
     const SceneValue* value;
+    const std::string* file;
   };
 
   void CheckKeys(const SceneValue& map, std::initializer_list<std::string_view> allowed) {
@@ -268,8 +299,15 @@ class SceneReader final : public FieldParseContext {
     context_ = "assets";
     if (!assets.IsMap()) Fail(assets, "expected a map with 'clips', 'avatars' and 'materials'");
     CheckKeys(assets, {"clips", "avatars", "materials"});
-    if (const SceneValue* clips = assets.Find("clips")) scene_.clips = Names(*clips, "assets.clips");
-    if (const SceneValue* avatars = assets.Find("avatars")) scene_.avatars = Names(*avatars, "assets.avatars");
+    auto merge = [&](std::vector<std::string>& into, const SceneValue& list, const char* what) {
+      for (std::string& name : Names(list, what)) {
+        for (const auto& n : into)
+          if (n == name) Fail(list, fmt::format("'{}' is listed twice in {}", name, what));
+        into.push_back(std::move(name));
+      }
+    };
+    if (const SceneValue* clips = assets.Find("clips")) merge(scene_.clips, *clips, "assets.clips");
+    if (const SceneValue* avatars = assets.Find("avatars")) merge(scene_.avatars, *avatars, "assets.avatars");
     if (const SceneValue* materials = assets.Find("materials")) {
       if (!materials->IsList()) Fail(*materials, "assets.materials must be a list");
       for (const auto& m : materials->items) scene_.materials.push_back(ReadMaterial(m));
@@ -370,7 +408,7 @@ class SceneReader final : public FieldParseContext {
     if (const SceneValue* components = v.Find("components")) {
       if (!components->IsNull() && !components->IsList()) Fail(*components, "'components' must be a list");
       for (const auto& c : components->items) {
-        pending_.push_back({index, o.components.size(), &c});
+        pending_.push_back({index, o.components.size(), &c, file_});
         o.components.emplace_back();
         o.components.back().mark = c.mark;
       }
@@ -397,6 +435,7 @@ class SceneReader final : public FieldParseContext {
 
   void ResolveClasses() {
     for (const PendingComponent& p : pending_) {
+      file_ = p.file;
       context_ = "object " + ObjectPath(p.object);
       const SceneValue& v = *p.value;
       if (!v.IsMap()) Fail(v, "a component is a map with a 'class' and its fields");
@@ -413,6 +452,7 @@ class SceneReader final : public FieldParseContext {
 
   void ReadFields() {
     for (const PendingComponent& p : pending_) {
+      file_ = p.file;
       ComponentData& data = scene_.objects[p.object].components[p.index];
       const std::string where = fmt::format("object {}, component {}", ObjectPath(p.object), data.cls->name);
       const SceneValue& v = *p.value;
@@ -440,7 +480,9 @@ class SceneReader final : public FieldParseContext {
     context_.clear();
   }
 
-  const std::string& file_;
+  std::deque<std::string> files_;     // the scene file and every included one
+  std::deque<SceneValue> included_;
+  const std::string* file_;           // the file being read, for errors
   const SceneLimits& limits_;
   SceneData& scene_;
   std::vector<PendingComponent> pending_;
@@ -455,7 +497,7 @@ SceneData ParseScene(const std::string& text, const std::string& sceneName, cons
   SceneData scene;
   scene.name = sceneName;
   scene.file = fileLabel;
-  SceneReader(fileLabel, limits, scene).Read(root);
+  SceneReader(fileLabel, limits, scene).Read(root, {});
   return scene;
 }
 
@@ -465,7 +507,7 @@ SceneData ParseSceneFile(const std::filesystem::path& file, const std::string& s
   SceneData scene;
   scene.name = sceneName;
   scene.file = fileLabel;
-  SceneReader(fileLabel, limits, scene).Read(root);
+  SceneReader(fileLabel, limits, scene).Read(root, file.parent_path());
   return scene;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Reads one scene file. Scene files come from people and can be wrong or hostile:
+// Reads one scene file (and the files it includes: `include: [dir/part.yaml]`,
+// relative to its directory, each holding assets, objects and templates). Scene files come from people and can be wrong or hostile:
 // one YAML document, no anchors or aliases, a capped size and nesting depth, and
 // every error names the file, line and column. Nothing is half-loaded: the result
 // is a complete, checked SceneData or an exception.

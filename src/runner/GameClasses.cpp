@@ -1,13 +1,25 @@
 #include "runner/GameClasses.h"
 
+#include "combat/CombatClasses.h"
+#include "core/CoreClasses.h"
+#include "menus/MenusClasses.h"
 #include "platform/ClassInfo.h"
 #include "platform/PlatformClasses.h"
+#include "prison_campaign/PrisonCampaignClasses.h"
+#include "second_campaign/SecondCampaignClasses.h"
+#include "vehicles/VehiclesClasses.h"
 
 namespace cb {
 
 void RegisterGameClasses() {
   ClassRegistry& registry = ClassRegistry::Global();
   RegisterPlatformClasses(registry);
+  RegisterCoreClasses(registry);
+  RegisterVehiclesClasses(registry);
+  RegisterCombatClasses(registry);
+  RegisterPrisonCampaignClasses(registry);
+  RegisterSecondCampaignClasses(registry);
+  RegisterMenusClasses(registry);
 }
 
 }  // namespace cb

@@ -1,0 +1,9 @@
+#include "combat/CombatClasses.h"
+
+#include "platform/ClassInfo.h"
+
+namespace cb {
+
+void RegisterCombatClasses(ClassRegistry& registry) { (void)registry; }
+
+}  // namespace cb
