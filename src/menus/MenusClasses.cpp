@@ -1,9 +1,31 @@
 #include "menus/MenusClasses.h"
 
+#include <string>
+
+#include "menus/LockOverlay.h"
+#include "menus/Menumangerkyn.h"
+#include "menus/Start_Scenekyn.h"
+#include "menus/VehicleSelection.h"
+#include "menus/VehicleSelectionPrison.h"
+#include "menus/dayselectorkyn.h"
+#include "menus/playerselection.h"
 #include "platform/ClassInfo.h"
+#include "platform/ClassWideValues.h"
 
 namespace cb {
 
-void RegisterMenusClasses(ClassRegistry& registry) { (void)registry; }
+void RegisterMenusClasses(ClassRegistry& registry) {
+  registry.Add<Start_Scenekyn>();
+  registry.Add<dayselectorkyn>();
+  registry.Add<Menumangerkyn>();
+  registry.Add<VehicleSelection>();
+  registry.Add<VehicleSelectionPrison>();
+  registry.Add<playerselection>();
+  registry.Add<LockOverlay>();
+  ClassWideValues::Register("VehicleSelection.activeObjectIdx",
+                            [] { return std::to_string(VehicleSelection::activeObjectIdx.Get()); });
+  ClassWideValues::Register("VehicleSelectionPrison.activeObjectIdx",
+                            [] { return std::to_string(VehicleSelectionPrison::activeObjectIdx.Get()); });
+}
 
 }  // namespace cb

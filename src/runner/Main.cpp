@@ -1,12 +1,323 @@
 #include "runner/Main.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/ProgressStore.h"
+#include "platform/SceneFileError.h"
+#include "platform/SceneLibrary.h"
+#include "runner/Console.h"
+#include "runner/GameClasses.h"
+#include "runner/JUnitReport.h"
+#include "runner/Scenario.h"
+#include "runner/Script.h"
+#include "runner/Session.h"
+
+#ifndef CELLBREAK_VERSION
+#define CELLBREAK_VERSION "0.1.0"
+#endif
 
 namespace cb {
 
-int RunnerMain(int, char**) {
-  std::puts("cellbreak: the runner is not built yet");
-  return 0;
+namespace {
+
+constexpr int kExitPassed = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: cellbreak [play] [OPTIONS]        the interactive console, from the scene \"Startkyn\"\n"
+    "       cellbreak run [OPTIONS] FILE...   play scenario files, each from a fresh engine\n"
+    "\n"
+    "options:\n"
+    "  --scenes DIR       the scene directory (default: $CELLBREAK_SCENES, else the shipped scenes/)\n"
+    "  --store FILE       the progress store (default: $CELLBREAK_STORE, else the per-user store)\n"
+    "  --fresh-store      give each scenario file an empty store of its own\n"
+    "  --seed N           the seed of the game's random source (default 1)\n"
+    "  --fps N            the frame rate that waiting runs at (default 60)\n"
+    "  --trace            print every event: scene loads, objects shown and hidden, labels,\n"
+    "                     store writes, time scale and volume, sounds, adverts, web addresses,\n"
+    "                     diagnostics\n"
+    "  --format text|jsonl  the output format (default text)\n"
+    "  -j N               play N scenario files at once, each in its own world\n"
+    "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
+    "  --help, --version\n"
+    "\n"
+    "exit status: 0 every expectation held, 1 one failed or the game met bad scene data,\n"
+    "2 a bad command line or a script that does not parse.\n"
+    "In the console, 'help' lists the commands of the scenario language.\n";
+
+struct CommandLine {
+  enum class Mode { Console, Run } mode = Mode::Console;
+  std::vector<std::string> files;
+  std::optional<std::string> scenes;
+  std::optional<std::string> store;
+  bool freshStore = false;
+  std::uint32_t seed = 1;
+  double fps = 60.0;
+  bool trace = false;
+  OutputFormat format = OutputFormat::Text;
+  int jobs = 1;
+  std::optional<std::string> junit;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine cl;
+  bool sawMode = false;
+  bool onlyFiles = false;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    if (!onlyFiles && arg.rfind("--", 0) == 0 && arg.size() > 2) {
+      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    } else if (!onlyFiles && arg.rfind("-j", 0) == 0 && arg.size() > 2) {
+      inlineValue = arg.substr(2);
+      arg = "-j";
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw UsageError{fmt::format("option {} needs a value", arg)};
+      return args[++i];
+    };
+    auto flag = [&] {
+      if (inlineValue) throw UsageError{fmt::format("option {} takes no value", arg)};
+    };
+    auto integer = [&](std::int64_t lo, std::int64_t hi) {
+      const std::string text = value();
+      auto n = ParseInteger(text);
+      if (!n || *n < lo || *n > hi) throw UsageError{fmt::format("option {}: '{}' is not a whole number from {} to {}", arg, text, lo, hi)};
+      return *n;
+    };
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (!sawMode && cl.files.empty() && (arg == "run" || arg == "play")) {
+        cl.mode = arg == "run" ? CommandLine::Mode::Run : CommandLine::Mode::Console;
+        sawMode = true;
+      } else if (cl.mode == CommandLine::Mode::Run) {
+        cl.files.push_back(arg);
+      } else {
+        throw UsageError{fmt::format("unexpected '{}' (scenario files are played by 'cellbreak run FILE...')", arg)};
+      }
+    } else if (arg == "--") {
+      onlyFiles = true;
+    } else if (arg == "--help" || arg == "-h") {
+      cl.help = true;
+    } else if (arg == "--version") {
+      cl.version = true;
+    } else if (arg == "--scenes") {
+      cl.scenes = value();
+    } else if (arg == "--store") {
+      cl.store = value();
+    } else if (arg == "--fresh-store") {
+      flag();
+      cl.freshStore = true;
+    } else if (arg == "--seed") {
+      cl.seed = static_cast<std::uint32_t>(integer(0, UINT32_MAX));
+    } else if (arg == "--fps") {
+      const std::string text = value();
+      auto n = ParseNumber(text);
+      if (!n || *n < 1 || *n > 10000) throw UsageError{fmt::format("option --fps: '{}' is not a frame rate from 1 to 10000", text)};
+      cl.fps = *n;
+    } else if (arg == "--trace") {
+      flag();
+      cl.trace = true;
+    } else if (arg == "--format") {
+      const std::string text = value();
+      if (text == "text")
+        cl.format = OutputFormat::Text;
+      else if (text == "jsonl")
+        cl.format = OutputFormat::Jsonl;
+      else
+        throw UsageError{fmt::format("option --format: '{}' is neither text nor jsonl", text)};
+    } else if (arg == "-j" || arg == "--jobs") {
+      cl.jobs = static_cast<int>(integer(1, 1024));
+    } else if (arg == "--junit") {
+      cl.junit = value();
+    } else {
+      throw UsageError{fmt::format("unknown option '{}'", arg)};
+    }
+  }
+  if (cl.help || cl.version) return cl;
+  if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
+  if (cl.mode == CommandLine::Mode::Console && (cl.junit || cl.jobs != 1))
+    throw UsageError{"-j and --junit are for 'cellbreak run'"};
+  if (cl.store && cl.freshStore) throw UsageError{"--store and --fresh-store exclude each other"};
+  if (cl.jobs > 1 && cl.files.size() > 1 && !cl.freshStore)
+    throw UsageError{"-j with several files needs --fresh-store: the files would play on one store at once"};
+  return cl;
+}
+
+// The shipped scenes: beside the sources this program was built from, or beside
+// the program (<prefix>/scenes next to <prefix>/build/cellbreak).
+std::optional<std::filesystem::path> DefaultScenes() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* env = std::getenv("CELLBREAK_SCENES"); env && *env) return fs::path(env);
+  const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes";
+  if (source.is_absolute() && fs::exists(source / "build.yaml", ec)) return source;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const fs::path& candidate : {exe.parent_path().parent_path() / "scenes", exe.parent_path() / "scenes"})
+      if (fs::exists(candidate / "build.yaml", ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& scenes, ProgressStore* store) {
+  // Every file is parsed before anything is played.
+  std::vector<Script> scripts;
+  bool parseFailed = false;
+  for (const std::string& file : cl.files) {
+    try {
+      scripts.push_back(Script::Load(file));
+    } catch (const ScriptError& e) {
+      parseFailed = true;
+      if (e.Line() > 0)
+        std::cerr << fmt::format("{}:{}: {}\n", file, e.Line(), e.Message());
+      else
+        std::cerr << fmt::format("{}: {}\n", file, e.Message());
+    }
+  }
+  if (parseFailed) return kExitUsage;
+
+  ScenarioOptions options;
+  options.scenes = scenes;
+  options.store = store;
+  options.seed = cl.seed;
+  options.fps = cl.fps;
+  options.trace = cl.trace;
+  options.format = cl.format;
+
+  std::vector<ScenarioResult> results(scripts.size());
+  std::vector<std::promise<void>> done(scripts.size());
+  std::vector<std::future<void>> ready;
+  for (auto& p : done) ready.push_back(p.get_future());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i = next++; i < scripts.size(); i = next++) {
+      try {
+        results[i] = Scenario::Run(scripts[i], options);
+      } catch (const std::exception& e) {
+        results[i].file = scripts[i].file;
+        results[i].passed = false;
+        results[i].failure = fmt::format("{}: {}", scripts[i].file, e.what());
+        results[i].output = results[i].failure + "\n";
+      }
+      done[i].set_value();
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(cl.jobs), scripts.size());
+  std::vector<std::thread> pool;
+  if (threads > 1)
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+  else
+    worker();
+  // Output in file order, each file's as soon as it and the files before it are done.
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    ready[i].wait();
+    std::cout << results[i].output << std::flush;
+    failed += results[i].passed ? 0 : 1;
+  }
+  for (std::thread& t : pool) t.join();
+  if (cl.format == OutputFormat::Text && scripts.size() > 1)
+    std::cout << fmt::format("{} of {} scenario files passed\n", scripts.size() - failed, scripts.size());
+  if (cl.junit) {
+    std::string error;
+    if (!JUnitReport::Write(*cl.junit, results, &error)) {
+      std::cerr << "cellbreak: " << error << '\n';
+      return kExitUsage;
+    }
+  }
+  return failed ? kExitFailed : kExitPassed;
+}
+
+}  // namespace
+
+int RunnerMain(int argc, char** argv) {
+  CommandLine cl;
+  try {
+    cl = ParseCommandLine(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "cellbreak: " << e.message << "\n(cellbreak --help tells more)\n";
+    return kExitUsage;
+  }
+  if (cl.help) {
+    std::cout << kUsage;
+    return kExitPassed;
+  }
+  if (cl.version) {
+    std::cout << "cellbreak " << CELLBREAK_VERSION << '\n';
+    return kExitPassed;
+  }
+
+  RegisterGameClasses();
+
+  const std::optional<std::filesystem::path> sceneDir = cl.scenes ? std::filesystem::path(*cl.scenes) : DefaultScenes();
+  if (!sceneDir) {
+    std::cerr << "cellbreak: cannot find the scene directory; give --scenes DIR or set CELLBREAK_SCENES\n";
+    return kExitUsage;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(*sceneDir, ec)) {
+    std::cerr << fmt::format("cellbreak: the scene directory {} does not exist\n", sceneDir->string());
+    return kExitUsage;
+  }
+  std::shared_ptr<const SceneLibrary> scenes;
+  try {
+    scenes = std::make_shared<const SceneLibrary>(*sceneDir);
+  } catch (const std::exception& e) {
+    std::cerr << "cellbreak: " << e.what() << '\n';
+    return kExitFailed;  // a broken build list is bad scene data
+  }
+
+  std::unique_ptr<SqliteProgressStore> persistent;
+  if (!cl.freshStore) {
+    try {
+      persistent = SqliteProgressStore::Open(cl.store ? std::filesystem::path(*cl.store) : DefaultStorePath());
+    } catch (const StoreError& e) {
+      std::cerr << "cellbreak: " << e.what() << '\n';
+      return kExitUsage;
+    }
+  }
+
+  if (cl.mode == CommandLine::Mode::Run) return RunFiles(cl, scenes, persistent.get());
+
+  MemoryProgressStore fresh;
+  SessionOptions options;
+  options.scenes = scenes;
+  options.store = persistent ? static_cast<ProgressStore*>(persistent.get()) : &fresh;
+  options.seed = cl.seed;
+  options.fps = cl.fps;
+  options.trace = cl.trace;
+  options.format = cl.format;
+  options.file = "console";
+  Session session(options, std::cout);
+  Console console(session, std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+  return console.Run("Startkyn");
 }
 
 }  // namespace cb

@@ -1,9 +1,17 @@
 #include "second_campaign/SecondCampaignClasses.h"
 
+#include <string>
+
 #include "platform/ClassInfo.h"
+#include "platform/ClassWideValues.h"
+#include "second_campaign/LevelManagerMaster.h"
 
 namespace cb {
 
-void RegisterSecondCampaignClasses(ClassRegistry& registry) { (void)registry; }
+void RegisterSecondCampaignClasses(ClassRegistry& registry) {
+  registry.Add<LevelManagerMaster>();
+  ClassWideValues::Register("LevelManagerMaster.KilledCounter",
+                            [] { return std::to_string(LevelManagerMaster::KilledCounter.Get()); });
+}
 
 }  // namespace cb

@@ -1,0 +1,49 @@
+// The scenario runner: how many seconds of game time it plays per real second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/SceneLibrary.h"
+#include "runner/Scenario.h"
+#include "runner/Script.h"
+
+namespace cb {
+namespace {
+
+std::shared_ptr<const SceneLibrary> ShippedScenes() {
+  static const auto scenes = std::make_shared<const SceneLibrary>(std::string(CELLBREAK_SOURCE_DIR) + "/scenes");
+  return scenes;
+}
+
+// Plays the script again and again on one scene library (scenes parsed once, as
+// for a run of many files) and reports simulated seconds per real second.
+void PlayScript(benchmark::State& state, const Script& script) {
+  ScenarioOptions options;
+  options.scenes = ShippedScenes();
+  double simulated = 0;
+  for (auto _ : state) {
+    const ScenarioResult result = Scenario::Run(script, options);
+    if (!result.passed) {
+      state.SkipWithError(result.failure.c_str());
+      return;
+    }
+    simulated += result.simulatedSeconds;
+  }
+  state.counters["simulated_s_per_real_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
+void DemoScenario(benchmark::State& state) {
+  const Script script = Script::Load(std::string(CELLBREAK_SOURCE_DIR) + "/scenarios/demo.scn");
+  PlayScript(state, script);
+}
+BENCHMARK(DemoScenario)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A minute in a menu scene, which must cost well under a second.
+void MenuMinute(benchmark::State& state) {
+  PlayScript(state, Script::Parse("scene Main_Menukyn\nwait 60\n", "menu-minute.scn"));
+}
+BENCHMARK(MenuMinute)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cb

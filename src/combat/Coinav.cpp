@@ -1,0 +1,25 @@
+#include "combat/Coinav.h"
+
+#include "platform/AudioSource.h"
+#include "platform/Collider.h"
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(Coinav)
+
+void Coinav::OnVolumeEnter(Collider& other) {
+  GameObject& coin = other.gameObject();
+  if (coin.tag != "coin") return;
+  Req(coin_img).SetActive(true);
+  auto* source = GetComponent<AudioSource>();
+  if (!source) throw SceneDataFault("", "the coin collector " + gameObject().Path() + " has no AudioSource");
+  source->Play();
+  // A coin without a parent has nothing to take away.
+  if (GameObject* holder = coin.Parent()) holder->SetActive(false);
+  ScheduleCall("img_false", 2.0);
+}
+
+void Coinav::img_false() { Req(coin_img).SetActive(false); }
+
+}  // namespace cb

@@ -1,0 +1,21 @@
+#pragma once
+// Switches a further trigger volume on when anything enters its own.
+#include "platform/Component.h"
+#include "platform/BoxCollider.h"
+
+namespace cb {
+
+
+class EdgeClimbTriggerActivate : public Component {
+  CB_COMPONENT(EdgeClimbTriggerActivate)
+ public:
+  Ref<BoxCollider> triggerToActivate;
+
+  void OnVolumeEnter(Collider& other) override;
+
+  static void Describe(ClassBuilder<EdgeClimbTriggerActivate>& b) {
+    b.Field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
+  }
+};
+
+}  // namespace cb

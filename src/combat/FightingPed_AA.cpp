@@ -1,0 +1,199 @@
+#include "combat/FightingPed_AA.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "combat/NavMeshMovementPoints.h"
+#include "core/ProgressKeys.h"
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/ProgressStore.h"
+#include "platform/Rigidbody.h"
+#include "platform/SphereCollider.h"
+#include "platform/World.h"
+#include "prison_campaign/LevelManagerMasterFirst.h"
+#include "second_campaign/LevelManagerMaster.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(FightingPed_AA)
+
+namespace {
+
+constexpr float kChaseStoppingDistance = 2.0f;
+constexpr float kTurnRate = 6.0f;  // fraction of the remaining turn per second
+constexpr double kHitNumberReset = 0.4;
+constexpr double kFistsOff = 1.5;
+
+glm::quat YawRotation(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)); }
+
+// The shooter of the prison manager, or a scene-data fault naming what is missing.
+GameObject& PrisonShooter() {
+  LevelManagerMasterFirst* manager = LevelManagerMasterFirst::ins.Get();
+  if (!manager) throw SceneDataFault("LevelManagerMasterFirst.ins", "no prison level manager is running");
+  GameObject* shooter = manager->Shooter.Get();
+  if (!shooter) throw SceneDataFault("LevelManagerMasterFirst.Shooter", "the prison level manager has no Shooter");
+  return *shooter;
+}
+
+GameObject& SecondShooter() {
+  LevelManagerMaster* manager = LevelManagerMaster::ins.Get();
+  if (!manager) throw SceneDataFault("LevelManagerMaster.ins", "no second-campaign level manager is running");
+  GameObject* shooter = manager->Shooter.Get();
+  if (!shooter) throw SceneDataFault("LevelManagerMaster.Shooter", "the second-campaign level manager has no Shooter");
+  return *shooter;
+}
+
+GameObject& NamedPlayer(const World& world) {
+  GameObject* player = world.Find("MyPlayer");
+  if (!player) throw SceneDataFault("MyPlayer", "no active object named \"MyPlayer\"");
+  return *player;
+}
+
+}  // namespace
+
+float FightingPed_AA::HeadingOf(const GameObject& object) {
+  // Heading of a yaw-pitch-roll decomposition (yaw outermost): the direction the
+  // forward axis points in the horizontal plane.
+  const glm::quat q = object.Rotation();
+  const float x = 2.0f * (q.x * q.z + q.w * q.y);
+  const float z = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+  return glm::degrees(std::atan2(x, z));
+}
+
+float FightingPed_AA::SignedAngle(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d <= -180.0f) d += 360.0f;
+  if (d > 180.0f) d -= 360.0f;
+  return d;
+}
+
+GameObject* FightingPed_AA::MeasuredTarget() const {
+  switch (world().Store().ReadInt(keys::kMyMode)) {
+    case modes::kMode0:
+    case modes::kMode3: return &PrisonShooter();
+    case modes::kMode1: return &SecondShooter();
+    default: return nullptr;
+  }
+}
+
+GameObject* FightingPed_AA::ChasedTarget() const {
+  switch (world().Store().ReadInt(keys::kMyMode)) {
+    case modes::kMode0:
+    case modes::kMode3: return &PrisonShooter();
+    case modes::kMode1: return &NamedPlayer(world());
+    default: return nullptr;
+  }
+}
+
+void FightingPed_AA::OnFirstFrame() {
+  checkplayerinrange = true;
+  effectonetime = true;
+  body = GetComponent<Rigidbody>();
+  animator = GetComponent<Animator>();
+}
+
+void FightingPed_AA::OnFrame() {
+  GameObject& self = gameObject();
+  // 1. Measure.
+  if (GameObject* target = MeasuredTarget()) distance = glm::distance(target->Position(), self.Position());
+
+  if (!dead) {
+    // 3. Patrol hand-over.
+    if (auto* walker = GetComponent<NavMeshMovementPoints>()) {
+      if (distance < max_followdistance) walker->canMove = false;
+      else if (distance > max_followdistance) walker->canMove = true;
+    }
+    NavMeshAgent& agent = Req(navAgent);
+    Animator& anim = Req(animator);
+    // 4. Chase.
+    if (distance < max_followdistance) {
+      if (!agent.Enabled()) agent.SetEnabled(true);
+      agent.stoppingDistance = kChaseStoppingDistance;
+      if (GameObject* chased = ChasedTarget()) agent.SetDestination(chased->Position());
+      // An agent configured with no speed counts as standing (no division by zero).
+      const float ratio = agent.speed > 0.0f ? glm::length(agent.velocity()) / agent.speed : 0.0f;
+      anim.SetFloat("speed", ratio);
+    }
+    // 5. Reach.
+    if (distance <= agent.stoppingDistance) {
+      UpdateRotation();
+      canPunch = true;
+    } else {
+      canPunch = false;
+    }
+    anim.SetBool("canPunch", canPunch);
+    // 6. Turn rate for the animation.
+    m_Yaw = SignedAngle(YPrevAngle, HeadingOf(self));
+    anim.SetFloat("yaw", m_Yaw);
+    // 7. Punch.
+    if (canPunch) {
+      bool tryPunch = true;
+      if (rate > punchRate) {
+        rate = 0.0f;
+        punch = true;
+        effectonetime = true;
+      } else {
+        rate += static_cast<float>(world().Time().delta);
+        tryPunch = punch;
+      }
+      if (tryPunch && anim.IsInState("Firststate")) {
+        temphitnumber = world().RandomRange(1, 4);
+        anim.SetInteger("hitnumber", temphitnumber);
+        for (std::size_t i = 0; i < enemycol.size(); ++i) Req(enemycol, i).SetEnabled(true);
+        ScheduleCall("numbertozero", kHitNumberReset);
+        ScheduleCall("re_offcollider", kFistsOff);
+        punch = false;
+      }
+    } else {
+      punch = false;
+    }
+  } else {
+    // 8. Dead.
+    NavMeshAgent& agent = Req(navAgent);
+    if (agent.Enabled()) {
+      agent.Stop();
+      agent.SetEnabled(false);
+    }
+  }
+  // 9.
+  YPrevAngle = HeadingOf(self);
+}
+
+void FightingPed_AA::UpdateRotation() {
+  GameObject* target = ChasedTarget();
+  if (!target) return;
+  GameObject& self = gameObject();
+  const glm::vec3 toTarget = target->Position() - self.Position();
+  // Straight above or below (or on top of) the fighter there is no heading to turn to.
+  if (toTarget.x * toTarget.x + toTarget.z * toTarget.z < 1e-12f) return;
+  const float wanted = glm::degrees(std::atan2(toTarget.x, toTarget.z));
+  const float current = HeadingOf(self);
+  const float t = std::clamp(static_cast<float>(world().Time().delta) * kTurnRate, 0.0f, 1.0f);
+  const float heading = current + SignedAngle(current, wanted) * t;
+  // Keep pitch and roll: take the current heading off and put the new one on.
+  const glm::quat rest = glm::inverse(YawRotation(current)) * self.Rotation();
+  self.SetRotation(glm::normalize(YawRotation(heading) * rest));
+}
+
+void FightingPed_AA::OnVolumeStay(Collider& other) {
+  if (other.gameObject().tag == "Player") checkplayerinrange = true;
+}
+
+void FightingPed_AA::OnVolumeExit(Collider& other) {
+  if (other.gameObject().tag == "Player") checkplayerinrange = false;
+}
+
+void FightingPed_AA::numbertozero() { Req(animator).SetInteger("hitnumber", 0); }
+
+void FightingPed_AA::re_offcollider() {
+  for (std::size_t i = 0; i < enemycol.size(); ++i) Req(enemycol, i).SetEnabled(false);
+}
+
+void FightingPed_AA::backrealplayer() { rate = 0.0f; }
+
+}  // namespace cb

@@ -1,0 +1,103 @@
+#pragma once
+// The melee fighter: chases the player within its follow distance, faces it within
+// its agent's stopping distance and punches at `punchRate` with its fist colliders.
+// Its enabled flag is its on/off switch (level events switch it on).
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Animator.h"
+#include "platform/Rigidbody.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/SphereCollider.h"
+
+namespace cb {
+
+class GameObject;
+
+class FightingPed_AA : public Component {
+  CB_COMPONENT(FightingPed_AA)
+ public:
+  Ref<Animator> animator;
+  float speed = 0.0f;
+  float direction = 0.0f;
+  Ref<Rigidbody> body;
+  bool notPed = false;
+  Ref<NavMeshAgent> navAgent;
+  float distance = 0.0f;
+  float TargetDistance = 0.0f;
+  ObjectRef Target;
+  bool dead = false;
+  float YPrevAngle = 0.0f;
+  float m_Yaw = 0.0f;
+  bool punch = false;
+  bool canPunch = false;
+  float punchRate = 0.0f;
+  float max_followdistance = 25.0f;
+  float rate = 0.0f;
+  bool a = false;
+  std::vector<Ref<SphereCollider>> enemycol;
+  int temphitnumber = 0;
+  ObjectRef effect;
+  ObjectRef GroundImact;
+  ObjectRef Ragdollplayer;
+  ObjectRef PunchImpactPosition;
+  bool checkplayerinrange = false;
+  bool effectonetime = false;
+
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnVolumeStay(Collider& other) override;
+  void OnVolumeExit(Collider& other) override;
+
+  void UpdateRotation();
+  void numbertozero();
+  void re_offcollider();
+  void backrealplayer();
+
+  // Heading helpers shared with the tests: degrees about the vertical axis.
+  static float HeadingOf(const GameObject& object);
+  // The signed shortest turn from `from` to `to`, in (-180, 180].
+  static float SignedAngle(float from, float to);
+
+  static void Describe(ClassBuilder<FightingPed_AA>& b) {
+    b.Field("animator", &FightingPed_AA::animator)
+        .Field("speed", &FightingPed_AA::speed)
+        .Field("direction", &FightingPed_AA::direction)
+        .Field("body", &FightingPed_AA::body)
+        .Field("notPed", &FightingPed_AA::notPed)
+        .Field("navAgent", &FightingPed_AA::navAgent)
+        .Field("distance", &FightingPed_AA::distance)
+        .Field("TargetDistance", &FightingPed_AA::TargetDistance)
+        .Field("Target", &FightingPed_AA::Target)
+        .Field("dead", &FightingPed_AA::dead)
+        .Field("YPrevAngle", &FightingPed_AA::YPrevAngle)
+        .Field("m_Yaw", &FightingPed_AA::m_Yaw)
+        .Field("punch", &FightingPed_AA::punch)
+        .Field("canPunch", &FightingPed_AA::canPunch)
+        .Field("punchRate", &FightingPed_AA::punchRate)
+        .Field("max_followdistance", &FightingPed_AA::max_followdistance)
+        .Field("rate", &FightingPed_AA::rate)
+        .Field("a", &FightingPed_AA::a)
+        .Field("enemycol", &FightingPed_AA::enemycol)
+        .Field("temphitnumber", &FightingPed_AA::temphitnumber)
+        .Field("effect", &FightingPed_AA::effect)
+        .Field("GroundImact", &FightingPed_AA::GroundImact)
+        .Field("Ragdollplayer", &FightingPed_AA::Ragdollplayer)
+        .Field("PunchImpactPosition", &FightingPed_AA::PunchImpactPosition)
+        .Field("checkplayerinrange", &FightingPed_AA::checkplayerinrange)
+        .Field("effectonetime", &FightingPed_AA::effectonetime);
+    b.Method("UpdateRotation", &FightingPed_AA::UpdateRotation)
+        .Method("numbertozero", &FightingPed_AA::numbertozero)
+        .Method("re_offcollider", &FightingPed_AA::re_offcollider)
+        .Method("backrealplayer", &FightingPed_AA::backrealplayer);
+  }
+
+ private:
+  // The object measured to and the object chased and faced, by "MyMode";
+  // null when the mode gives the fighter no target.
+  GameObject* MeasuredTarget() const;
+  GameObject* ChasedTarget() const;
+};
+
+}  // namespace cb

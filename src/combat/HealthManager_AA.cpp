@@ -1,0 +1,165 @@
+#include "combat/HealthManager_AA.h"
+
+#include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+
+#include "combat/FightingPed_AA.h"
+#include "combat/damageGiver.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Collider.h"
+#include "platform/Collision.h"
+#include "platform/Image.h"
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(HealthManager_AA)
+
+namespace {
+
+constexpr double kEnemyBarShown = 2.0;
+constexpr double kFleshHidden = 4.0;
+constexpr double kTookLock = 1.0;
+constexpr double kHitFxLife = 0.5;
+constexpr int kDeathType = 2;
+
+// The rotation whose forward axis is `forward` and whose up axis leans to `up`;
+// no rotation when `forward` is zero.
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
+  const float len = glm::length(forward);
+  if (len < 1e-6f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  const glm::vec3 z = forward / len;
+  glm::vec3 x = glm::cross(up, z);
+  if (glm::length(x) < 1e-6f) x = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), z);
+  if (glm::length(x) < 1e-6f) x = glm::vec3(1.0f, 0.0f, 0.0f);
+  x = glm::normalize(x);
+  const glm::vec3 y = glm::cross(z, x);
+  return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+}  // namespace
+
+void HealthManager_AA::OnFirstFrame() {
+  hp = HP;
+  UpdateBar();
+}
+
+Animator& HealthManager_AA::CharacterAnimator() const {
+  if (auto* a = GetComponent<Animator>()) return *a;
+  if (auto* a = gameObject().GetComponentInChildren<Animator>(true)) return *a;
+  throw SceneDataFault("", "the character " + gameObject().Path() + " has no Animator");
+}
+
+void HealthManager_AA::PlayRandom(const std::vector<AudioClip>& list) {
+  if (list.empty()) return;
+  const AudioClip& clip = list[static_cast<std::size_t>(world().RandomRange(0, static_cast<int>(list.size())))];
+  // Sounds are heard at the main camera; without one, at the character.
+  const Camera* camera = Camera::Main();
+  const glm::vec3 at = camera ? camera->gameObject().Position() : gameObject().Position();
+  world().Service<Audio>().PlayClipAtPoint(clip, at);
+}
+
+void HealthManager_AA::UpdateBar() {
+  Image* bar = HealthBar.Get();
+  if (!bar) return;
+  // A character without full health configured shows an empty bar.
+  bar->SetFillAmount(HP > 0 ? static_cast<float>(hp) / static_cast<float>(HP) : 0.0f);
+}
+
+void HealthManager_AA::ShowBarForAWhile() {
+  if (Image* bar = HealthBar.Get())
+    if (GameObject* holder = bar->gameObject().Parent()) holder->SetActive(true);
+  ScheduleCall("off_enemyhealthbar", kEnemyBarShown);
+}
+
+void HealthManager_AA::Die() {
+  const std::string& tag = gameObject().tag;
+  if (tag == "Player") {
+    CharacterAnimator().SetTrigger("Dead");
+    PlayRandom(gunhitclips);
+  } else if (tag == "Flesh") {
+    auto* fighter = GetComponent<FightingPed_AA>();
+    if (!fighter) throw SceneDataFault("", "the \"Flesh\" character " + gameObject().Path() + " has no FightingPed_AA");
+    fighter->dead = true;
+    Animator& anim = CharacterAnimator();
+    anim.SetInteger("type", kDeathType);
+    anim.SetTrigger("Dead");
+    PlayRandom(gunhitclips);
+    ScheduleCall("offthis_obj", kFleshHidden);
+  }
+}
+
+void HealthManager_AA::OnHit(const Collision& col) {
+  GameObject& self = gameObject();
+  if (hp <= 0) {
+    Die();
+  } else if (self.tag == "Enemy") {
+    ShowBarForAWhile();
+    GameObject* mark = self.FindChild("Hittransform");
+    if (!mark) throw SceneDataFault("", "the \"Enemy\" character " + self.Path() + " has no child \"Hittransform\"");
+    self.SetPosition(mark->Position());
+  }
+  PlayRandom(gunhitclips);
+  auto* giver = col.gameObject ? col.gameObject->GetComponent<damageGiver>() : nullptr;
+  if (!giver) return;
+  if (GameObject* fx = giver->HitFx.Get()) {
+    const glm::vec3 p = col.point;
+    const glm::quat rot = LookRotation(glm::cross(self.Right(), p), p);
+    world().Destroy(world().Instantiate(*fx, p, rot), kHitFxLife);
+  }
+  hp -= giver->DamageToGive;
+  UpdateBar();
+}
+
+void HealthManager_AA::OnHit(Collider& col) {
+  GameObject& self = gameObject();
+  if (hp <= 0) {
+    Die();
+  } else {
+    CharacterAnimator().SetTrigger("Bodyhit");
+    if (self.tag == "Enemy") ShowBarForAWhile();
+  }
+  PlayRandom(clips);
+  auto* giver = col.gameObject().GetComponent<damageGiver>();
+  if (!giver) return;
+  hp -= giver->DamageToGive;
+  UpdateBar();
+}
+
+void HealthManager_AA::OnHit() {
+  hp = 0;
+  Die();
+}
+
+void HealthManager_AA::OnHit(int dmg, const GameObject* fx, const glm::vec3& pos, const glm::quat& rot) {
+  PlayRandom(clips);
+  hp -= dmg;
+  if (fx) world().Instantiate(*fx, pos, rot);
+  if (hp <= 0) Die();
+}
+
+void HealthManager_AA::OnHit(int dmg) {
+  PlayRandom(clips);
+  hp -= dmg;
+  if (hp <= 0) Die();
+}
+
+void HealthManager_AA::off_enemyhealthbar() {
+  if (Image* bar = HealthBar.Get())
+    if (GameObject* holder = bar->gameObject().Parent()) holder->SetActive(false);
+}
+
+void HealthManager_AA::offthis_obj() { gameObject().SetActive(false); }
+
+void HealthManager_AA::ResetTook() { Took = false; }
+
+void HealthManager_AA::OnContact(const Collision& collision) {
+  if (Took || !collision.gameObject || collision.gameObject->tag != EnemyTag) return;
+  OnHit(collision);
+  Took = true;
+  ScheduleCall("ResetTook", kTookLock);
+}
+
+}  // namespace cb

@@ -1,0 +1,69 @@
+#pragma once
+// A character's integer health in the fist fights (a fighter or the player's
+// character): hit reactions, the optional health bar, hit sounds and death.
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/AssetNames.h"
+#include "platform/Component.h"
+#include "platform/Animator.h"
+#include "platform/Image.h"
+
+namespace cb {
+
+
+class HealthManager_AA : public Component {
+  CB_COMPONENT(HealthManager_AA)
+ public:
+  Ref<Image> HealthBar;
+  std::string EnemyTag;
+  int HP = 0;
+  int hp = 0;
+  std::vector<AudioClip> clips;
+  std::vector<AudioClip> gunhitclips;
+  bool Took = false;
+
+  void OnFirstFrame() override;
+  void OnContact(const Collision& collision) override;
+
+  void Die();
+  // Collision hit: a solid collision (from OnContact or a hit box's bullet).
+  void OnHit(const Collision& col);
+  // Volume hit: a collider that entered a hit box.
+  void OnHit(Collider& col);
+  void OnHit();
+  void OnHit(int dmg, const GameObject* fx, const glm::vec3& pos, const glm::quat& rot);
+  void OnHit(int dmg);
+  void off_enemyhealthbar();
+  void offthis_obj();
+  void ResetTook();
+
+  static void Describe(ClassBuilder<HealthManager_AA>& b) {
+    b.Field("HealthBar", &HealthManager_AA::HealthBar)
+        .Field("EnemyTag", &HealthManager_AA::EnemyTag)
+        .Field("HP", &HealthManager_AA::HP)
+        .Field("hp", &HealthManager_AA::hp)
+        .Field("clips", &HealthManager_AA::clips)
+        .Field("gunhitclips", &HealthManager_AA::gunhitclips)
+        .Field("Took", &HealthManager_AA::Took);
+    // A registered name stands for one signature: the argument-less hit keeps
+    // "OnHit", the integer one is reachable as "OnHitDamage".
+    b.Method("Die", &HealthManager_AA::Die)
+        .Method("OnHit", static_cast<void (HealthManager_AA::*)()>(&HealthManager_AA::OnHit))
+        .Method("OnHitDamage", static_cast<void (HealthManager_AA::*)(int)>(&HealthManager_AA::OnHit))
+        .Method("off_enemyhealthbar", &HealthManager_AA::off_enemyhealthbar)
+        .Method("offthis_obj", &HealthManager_AA::offthis_obj)
+        .Method("ResetTook", &HealthManager_AA::ResetTook);
+  }
+
+ private:
+  void PlayRandom(const std::vector<AudioClip>& list);
+  void ShowBarForAWhile();
+  void UpdateBar();
+  Animator& CharacterAnimator() const;
+};
+
+}  // namespace cb

@@ -1,0 +1,49 @@
+#include "combat/HitBoxEnemy_AA.h"
+
+#include "combat/HealthManager_AA.h"
+#include "platform/Collider.h"
+#include "platform/Collision.h"
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(HitBoxEnemy_AA)
+
+namespace {
+constexpr double kHitLock = 1.5;
+}  // namespace
+
+bool HitBoxEnemy_AA::IsBulletName(const std::string& name) {
+  return name == "bullet_normal(Clone)" || name == "bullet_normal spider(Clone)" || name == "bullet_normal 1(Clone)";
+}
+
+void HitBoxEnemy_AA::OnFirstFrame() { resetanim = true; }
+
+HealthManager_AA* HitBoxEnemy_AA::TakeHit() {
+  resetanim = false;
+  ScheduleCall("onresetcharacterhit", kHitLock);
+  GameObject& character = Req(parentobj);
+  if (character.tag != "Player" && character.tag != "Enemy") return nullptr;
+  return &ReqComponent<HealthManager_AA>(parentobj);
+}
+
+void HitBoxEnemy_AA::OnVolumeEnter(Collider& col) {
+  if (col.gameObject().tag != "Hit" || !resetanim) return;
+  if (HealthManager_AA* health = TakeHit()) health->OnHit(col);
+}
+
+void HitBoxEnemy_AA::OnContact(const Collision& col) {
+  const GameObject* other = col.gameObject;
+  if (!other || other->tag != "Hit" || !IsBulletName(other->name) || !resetanim) return;
+  if (HealthManager_AA* health = TakeHit()) health->OnHit(col);
+}
+
+void HitBoxEnemy_AA::onresetcharacterhit() { resetanim = true; }
+
+void HitBoxEnemy_AA::ondamage() {
+  HealthManager_AA& health = ReqComponent<HealthManager_AA>(parentobj);
+  health.hp = 0;
+  health.Die();
+}
+
+}  // namespace cb

@@ -1,0 +1,33 @@
+#pragma once
+// A body-part hit box: passes hits from "Hit" objects (and the named bullets) to
+// the health of the character's root object, at most once per 1.5 s.
+#include "platform/Component.h"
+
+namespace cb {
+
+class HitBoxEnemy_AA : public Component {
+  CB_COMPONENT(HitBoxEnemy_AA)
+ public:
+  ObjectRef parentobj;
+  bool resetanim = false;
+
+  void OnFirstFrame() override;
+  void OnContact(const Collision& col) override;
+  void OnVolumeEnter(Collider& col) override;
+  void onresetcharacterhit();
+  void ondamage();
+
+  // The bullet objects whose solid hits count.
+  static bool IsBulletName(const std::string& name);
+
+  static void Describe(ClassBuilder<HitBoxEnemy_AA>& b) {
+    b.Field("parentobj", &HitBoxEnemy_AA::parentobj).Field("resetanim", &HitBoxEnemy_AA::resetanim);
+    b.Method("onresetcharacterhit", &HitBoxEnemy_AA::onresetcharacterhit).Method("ondamage", &HitBoxEnemy_AA::ondamage);
+  }
+
+ private:
+  // Takes the lock; the character's health when the hit is passed on.
+  class HealthManager_AA* TakeHit();
+};
+
+}  // namespace cb

@@ -1,0 +1,55 @@
+#pragma once
+// The patrol walker: walks its object around a loop of patrol points through a
+// moving marker child ("ReferenceMovingPoint") while `canMove` is set. A fighter on
+// the same object hands the walking to it and takes it back through `canMove`.
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/Component.h"
+#include "platform/Animator.h"
+#include "platform/NavMeshAgent.h"
+
+namespace cb {
+
+
+class NavMeshMovementPoints : public Component {
+  CB_COMPONENT(NavMeshMovementPoints)
+ public:
+  Ref<NavMeshAgent> agent;
+  ObjectRef destination;
+  ObjectRef MovingPoints;
+  int pointCount = 0;
+  float distance = 0.0f;
+  glm::vec3 previousVel{0.0f};
+  std::vector<ObjectRef> targertArray;
+  bool canMove = false;
+  ObjectRef agentDestination;
+  float targetSwitchDistance = 5.0f;
+  Ref<Animator> anim;
+
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void PauseMovement() { canMove = false; }
+  void ResumeMovement() { canMove = true; }
+  void setcanmove(bool setmove) { canMove = setmove; }
+
+  static void Describe(ClassBuilder<NavMeshMovementPoints>& b) {
+    b.Field("agent", &NavMeshMovementPoints::agent)
+        .Field("destination", &NavMeshMovementPoints::destination)
+        .Field("MovingPoints", &NavMeshMovementPoints::MovingPoints)
+        .Field("pointCount", &NavMeshMovementPoints::pointCount)
+        .Field("distance", &NavMeshMovementPoints::distance)
+        .Field("previousVel", &NavMeshMovementPoints::previousVel)
+        .Field("targertArray", &NavMeshMovementPoints::targertArray)
+        .Field("canMove", &NavMeshMovementPoints::canMove)
+        .Field("agentDestination", &NavMeshMovementPoints::agentDestination)
+        .Field("targetSwitchDistance", &NavMeshMovementPoints::targetSwitchDistance)
+        .Field("anim", &NavMeshMovementPoints::anim);
+    b.Method("PauseMovement", &NavMeshMovementPoints::PauseMovement)
+        .Method("ResumeMovement", &NavMeshMovementPoints::ResumeMovement)
+        .Method("setcanmove", &NavMeshMovementPoints::setcanmove);
+  }
+};
+
+}  // namespace cb

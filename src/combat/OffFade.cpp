@@ -1,0 +1,13 @@
+#include "combat/OffFade.h"
+
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(OffFade)
+
+void OffFade::OnActivated() { ScheduleCall("offfnow", kDelay); }
+
+void OffFade::offfnow() { gameObject().SetActive(false); }
+
+}  // namespace cb

@@ -1,0 +1,19 @@
+#include "combat/damageGiver.h"
+
+#include "platform/Collider.h"
+#include "platform/FPSPlayer.h"
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(damageGiver)
+
+void damageGiver::OnVolumeEnter(Collider& other) {
+  GameObject& object = other.gameObject();
+  if (object.tag != "Player") return;
+  auto* player = object.GetComponent<FPSPlayer>();
+  if (!player) throw SceneDataFault("", "the \"Player\" object " + object.Path() + " has no FPSPlayer");
+  player->ApplyDamage(kPlayerDamage, nullptr, false);
+}
+
+}  // namespace cb

@@ -1,0 +1,13 @@
+#include "combat/offme.h"
+
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(offme)
+
+void offme::OnActivated() { ScheduleCall("offnow", kDelay); }
+
+void offme::offnow() { gameObject().SetActive(false); }
+
+}  // namespace cb

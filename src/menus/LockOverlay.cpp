@@ -1,0 +1,14 @@
+#include "menus/LockOverlay.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(LockOverlay)
+
+void LockOverlay::OnActivated() { Req(button).interactable = false; }
+
+void LockOverlay::OnDeactivated() {
+  // Also when a whole panel is hidden; the icon blocks again when it is shown again.
+  if (Button* b = button.Get()) b->interactable = true;
+}
+
+}  // namespace cb

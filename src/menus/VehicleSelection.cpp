@@ -1,0 +1,21 @@
+#include "menus/VehicleSelection.h"
+
+#include "core/ProgressKeys.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(VehicleSelection)
+
+std::string VehicleSelection::FlagKey(int entry) const { return keys::VehicleKey(entry + 1); }
+
+std::string_view VehicleSelection::ChoiceKey() const { return keys::kMyPlayer; }
+
+void VehicleSelection::Monster_Select(int indexx) {
+  CheckEntry(indexx);
+  SetCurrent(indexx);
+  PlayClip(btnclip);
+  ShowCurrentEntry();
+  PlayClip(myclip);  // the last clip set is the one heard
+}
+
+}  // namespace cb

@@ -1,0 +1,20 @@
+#include "menus/VehicleSelectionPrison.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(VehicleSelectionPrison)
+
+std::string VehicleSelectionPrison::FlagKey(int entry) const {
+  return entry < kOwnFlags ? keys::VehiclePrisonKey(entry + 1) : keys::VehicleKey(entry + 1);
+}
+
+std::string_view VehicleSelectionPrison::ChoiceKey() const { return keys::kMyPlayerPrison; }
+
+void VehicleSelectionPrison::SelectPrison(int index) {
+  CheckEntry(index);
+  SetCurrent(index);
+  ShowCurrentEntry();
+  PlayClip(btnclip);
+}
+
+}  // namespace cb

@@ -1,0 +1,13 @@
+#pragma once
+// The web pages the start screen opens. They live here, in one place, so that a
+// new store listing or policy page is a one-line change. They are fixed addresses:
+// nothing a player or a scene file supplies ever becomes part of one.
+#include <string_view>
+
+namespace cb::weblinks {
+
+inline constexpr std::string_view kRateGame = "https://store.example.com/apps/cellbreak";          // the game's own listing
+inline constexpr std::string_view kMoreGames = "https://store.example.com/developer/cellbreak-studio";  // the maker's listing
+inline constexpr std::string_view kPrivacyPolicy = "https://cellbreak.example.com/privacy";
+
+}  // namespace cb::weblinks

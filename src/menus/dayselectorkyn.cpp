@@ -1,0 +1,14 @@
+#include "menus/dayselectorkyn.h"
+
+#include "core/ProgressKeys.h"
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(dayselectorkyn)
+
+void dayselectorkyn::back() { world().LoadScene(scenes::kStartkyn); }
+
+void dayselectorkyn::next() { world().LoadScene(scenes::kMainMenukyn); }
+
+}  // namespace cb

@@ -1,0 +1,18 @@
+#pragma once
+// The two-button screen between the start screen and the mode menu.
+#include "platform/Component.h"
+
+namespace cb {
+
+class dayselectorkyn : public Component {
+  CB_COMPONENT(dayselectorkyn)
+ public:
+  void back();
+  void next();
+
+  static void Describe(ClassBuilder<dayselectorkyn>& b) {
+    b.Method("back", &dayselectorkyn::back).Method("next", &dayselectorkyn::next);
+  }
+};
+
+}  // namespace cb

@@ -1,0 +1,50 @@
+#pragma once
+// The free character picker: pick a character by id, confirm it with an animation,
+// store it under "MyPlayerPrison" and load the gameplay scene for the prison level.
+#include "platform/Animator.h"
+#include "platform/AssetNames.h"
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+namespace cb {
+
+class playerselection : public Component {
+  CB_COMPONENT(playerselection)
+ public:
+  ObjectRef selectb;  // marker of the current pick, restarted on every pick
+  ObjectRef LoadingPanel;
+  Ref<Animator> anim;  // plays the confirmation state
+  Ref<AudioSource> mybtnclick;
+  AudioClip btnclip;
+
+  void OnFirstFrame() override;
+
+  void selectcharactor(int charid);
+  void selectbutton();
+  void Play();
+  void Loadscene();
+  void backbutton();
+
+  static constexpr const char* kConfirmState = "SelectButton";
+  static constexpr double kConfirmSeconds = 2.0;
+  static constexpr double kLoadDelay = 1.0;
+
+  static void Describe(ClassBuilder<playerselection>& b) {
+    b.Field("selectb", &playerselection::selectb)
+        .Field("LoadingPanel", &playerselection::LoadingPanel)
+        .Field("anim", &playerselection::anim)
+        .Field("mybtnclick", &playerselection::mybtnclick)
+        .Field("btnclip", &playerselection::btnclip);
+    b.Method("selectcharactor", &playerselection::selectcharactor)
+        .Method("selectbutton", &playerselection::selectbutton)
+        .Method("Play", &playerselection::Play)
+        .Method("Loadscene", &playerselection::Loadscene)
+        .Method("backbutton", &playerselection::backbutton);
+  }
+
+ private:
+  void Click();
+};
+
+}  // namespace cb

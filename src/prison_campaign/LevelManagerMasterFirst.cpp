@@ -1,0 +1,238 @@
+#include "prison_campaign/LevelManagerMasterFirst.h"
+
+#include <string>
+
+#include "core/ProgressKeys.h"
+#include "core/UnlockRules.h"
+#include "platform/AppServices.h"
+#include "platform/AudioListener.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Minimap.h"
+#include "platform/ProgressStore.h"
+#include "platform/Weapon.h"
+#include "platform/WeaponSet.h"
+#include "prison_campaign/PrisonLevelSetup.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(LevelManagerMasterFirst)
+
+namespace {
+// The first-person view draws nothing until the objective is acknowledged.
+constexpr float kBlindFarClip = 0.01f;
+constexpr float kPlayerViewFarClip = 200.0f;
+constexpr float kLevel0AcknowledgedFarClip = 0.1f;
+// The car's child that pausing hides (and resuming shows again).
+constexpr std::size_t kCarPauseChild = 5;
+// Level 0 sets its weapon at the first frame rather than at creation.
+constexpr int kLevel0FirstWeapon = 7;
+constexpr int kLevel0OwnedWeapon = 1;
+}  // namespace
+
+LevelManagerMasterFirst& LevelManagerMasterFirst::Running() {
+  if (LevelManagerMasterFirst* m = ins.Get()) return *m;
+  throw SceneDataFault("LevelManagerMasterFirst.ins", "no prison level manager is running in this scene");
+}
+
+std::int32_t LevelManagerMasterFirst::CurrentLevel() const { return world().Store().ReadInt(keys::kMyCurrentLevelFirst); }
+
+AudioSource& LevelManagerMasterFirst::OwnAudio() const {
+  if (auto* source = GetComponent<AudioSource>()) return *source;
+  throw SceneDataFault("(own object)", "object " + gameObject().Path() + " has no AudioSource component");
+}
+
+void LevelManagerMasterFirst::OnCreated() {
+  Req(crosshair).SetActive(false);
+  KilledCounter = 0;
+
+  const std::int32_t level = CurrentLevel();
+  const PrisonLevelSetup& setup = PrisonLevelSetupFor(level);
+
+  switch (setup.outfit) {
+    case PrisonLevelSetup::Outfit::Simple:
+      Req(pent).CopyPropertiesFrom(Req(simplepent));
+      Req(shirt).CopyPropertiesFrom(Req(simpleshirt));
+      break;
+    case PrisonLevelSetup::Outfit::Prison:
+      Req(pent).CopyPropertiesFrom(Req(prisonpent));
+      Req(shirt).CopyPropertiesFrom(Req(prisonshirt));
+      break;
+    case PrisonLevelSetup::Outfit::Keep:
+      break;
+  }
+  if (setup.showFirstPerson) Req(FPSMain).SetActive(true);
+  if (setup.firstWeapon >= 0) ReqComponent<WeaponSet>(weaponsset).firstWeapon = setup.firstWeapon;
+  if (setup.ownedWeapon >= 0) ReqComponent<Weapon>(weapons, setup.ownedWeapon).owned = true;
+
+  if (setup.startsInCar) {
+    Req(rcccnvs).SetActive(true);
+    Req(rcccam).SetActive(true);
+    Req(Car).SetActive(true);
+    Req(Minimap).SetActive(true);
+    ReqComponent<AudioListener>(myPlayerCam).SetEnabled(false);
+    ReqComponent<AudioListener>(rcccam).SetEnabled(true);
+  }
+  if (setup.disableControls) ReqComponent<Canvas>(RFPScanvas).SetEnabled(false);
+  if (setup.hideGate) Req(gatecollider).SetActive(false);
+  if (setup.body != PrisonLevelSetup::Body::Keep) {
+    const bool girl = setup.body == PrisonLevelSetup::Body::Girl;
+    Req(Maincharacter).avatar = girl ? PrisonGirl : Monsteravat;
+    Req(Man).SetActive(false);
+    Req(girl ? Girl : Monster).SetActive(true);
+  }
+  if (setup.showMagicStick) Req(MonsterHanMagicStick).SetActive(true);
+
+  Req(FPSMain).PlaceAt(Req(PlayerPosition, static_cast<std::size_t>(level)));
+  ReqComponent<Camera>(myPlayerCam).farClipPlane = kBlindFarClip;
+}
+
+void LevelManagerMasterFirst::OnFirstFrame() {
+  ins = this;
+  const std::int32_t level = CurrentLevel();
+  TotalEnemies = At(Enemies, static_cast<std::size_t>(level));
+  MyGroup = At(secondGroup, static_cast<std::size_t>(level));
+  Req(Minimap).SetActive(false);
+
+  const PrisonLevelSetup& setup = PrisonLevelSetupFor(level);
+  if (level == 0) {
+    ReqComponent<WeaponSet>(weaponsset).firstWeapon = kLevel0FirstWeapon;
+    ReqComponent<Weapon>(weapons, kLevel0OwnedWeapon).owned = true;
+    MissionStart();
+    Req(Minimap).SetActive(true);
+  } else if (setup.demo >= 0) {
+    if (level == 1) OwnAudio().Stop();
+    OpenDemo = &world().Instantiate(Req(MyDemo, static_cast<std::size_t>(setup.demo)), Req(SpawnPointDemo));
+  } else {
+    MissionStart();
+  }
+
+  levelno = level + 1;
+  Req(Levelss).SetText("Level No:" + std::to_string(levelno));
+  Req(totalenemy).SetText("Enemies: " + std::to_string(TotalEnemies));
+}
+
+void LevelManagerMasterFirst::OnFrame() { Req(killedenemy).SetText("/ " + std::to_string(KilledCounter.Get())); }
+
+void LevelManagerMasterFirst::MissionStart() {
+  OwnAudio().Play();
+  Req(DialogCanvas).SetActive(true);
+  Req(Objectives, static_cast<std::size_t>(CurrentLevel())).SetActive(true);
+  if (GameObject* demo = OpenDemo.Get()) world().Destroy(*demo);
+}
+
+void LevelManagerMasterFirst::PlayerView(bool crosshairToo) {
+  ReqComponent<cb::Minimap>(Minimap).SetTarget(&Req(myPlayerCam));
+  Req(Minimap).SetActive(true);
+  ReqComponent<Canvas>(RFPScanvas).SetEnabled(true);
+  ReqComponent<Camera>(myPlayerCam).farClipPlane = kPlayerViewFarClip;
+  if (crosshairToo) {
+    Req(crosshair).SetActive(true);
+    Req(enemyshown).SetActive(true);
+  }
+}
+
+void LevelManagerMasterFirst::ShowCarView() {
+  Req(rcccnvs).SetActive(true);
+  Req(rcccam).SetActive(true);
+  Req(Car).SetActive(true);
+  ReqComponent<AudioListener>(myPlayerCam).SetEnabled(false);
+  ReqComponent<AudioListener>(rcccam).SetEnabled(true);
+}
+
+void LevelManagerMasterFirst::ObjectiveOk() {
+  const std::int32_t level = CurrentLevel();
+  const PrisonLevelSetup& setup = PrisonLevelSetupFor(level);
+  switch (setup.acknowledge) {
+    case PrisonLevelSetup::Acknowledge::PlayerView:
+      PlayerView(setup.crosshair);
+      break;
+    case PrisonLevelSetup::Acknowledge::Car:
+      ShowCarView();
+      Req(Car).PlaceAt(Req(Carposition, static_cast<std::size_t>(setup.carPosition)));
+      ReqComponent<cb::Minimap>(Minimap).SetTarget(&Req(Car));
+      Req(Minimap).SetActive(true);
+      break;
+    case PrisonLevelSetup::Acknowledge::DriveOn:
+      ReqComponent<Camera>(myPlayerCam).farClipPlane = kLevel0AcknowledgedFarClip;
+      ReqComponent<cb::Minimap>(Minimap).SetTarget(&Req(Car));
+      Req(Minimap).SetActive(true);
+      break;
+    case PrisonLevelSetup::Acknowledge::HideControls:
+      Req(Minimap).SetActive(false);
+      ReqComponent<Canvas>(RFPScanvas).SetEnabled(false);
+      break;
+  }
+  const auto index = static_cast<std::size_t>(level);
+  OpenLevel = &world().Instantiate(Req(Levels, index), Req(SpawnPoint));
+  Req(Objectives, index).SetActive(false);
+}
+
+void LevelManagerMasterFirst::Success() {
+  Req(Car).SetActive(false);
+  Req(Successpanel).SetActive(true);
+  ApplyPrisonUnlockRule(world().Store());
+  world().SetTimeScale(0.0f);
+}
+
+void LevelManagerMasterFirst::Failed() {
+  world().SetListenerVolume(0.0f);
+  Req(Failpanel).SetActive(true);
+  world().SetTimeScale(0.0f);
+}
+
+void LevelManagerMasterFirst::Paused() {
+  GameObject& car = Req(Car);
+  if (car.ActiveInHierarchy()) {
+    GameObject* child = car.Child(kCarPauseChild);
+    if (!child) FailField(&Car, "object " + car.Path() + " has no sixth child to hide while paused");
+    child->SetActive(false);
+  }
+  Req(Pausepanel).SetActive(true);
+  world().SetTimeScale(0.0f);
+}
+
+void LevelManagerMasterFirst::Resume() {
+  GameObject& car = Req(Car);
+  if (car.ActiveInHierarchy()) {
+    GameObject* child = car.Child(kCarPauseChild);
+    if (!child) FailField(&Car, "object " + car.Path() + " has no sixth child to show again");
+    child->SetActive(true);
+  }
+  Req(Pausepanel).SetActive(false);
+  world().SetListenerVolume(1.0f);
+  world().SetTimeScale(1.0f);
+}
+
+void LevelManagerMasterFirst::Home() {
+  world().LoadScene(scenes::kMainMenukyn);
+  world().SetListenerVolume(1.0f);
+  world().SetTimeScale(1.0f);
+}
+
+void LevelManagerMasterFirst::Restart() {
+  world().LoadScene(scenes::kGamePlaykyn);
+  world().SetTimeScale(1.0f);
+}
+
+void LevelManagerMasterFirst::Next() {
+  ProgressStore& store = world().Store();
+  const std::int32_t next = store.ReadInt(keys::kMyCurrentLevelFirst) + 1;
+  store.WriteInt(keys::kMyCurrentLevelFirst, next);
+  if (next == levels::kPrisonLevels)
+    world().LoadScene(scenes::kShootingGame);
+  else if (next == levels::kMode5LastPrisonLevel + 1 && store.ReadInt(keys::kMyMode) == modes::kMode5)
+    world().LoadScene(scenes::kMainMenukyn);
+  else
+    world().LoadScene(scenes::kGamePlaykyn);
+  world().SetTimeScale(1.0f);
+  world().SetListenerVolume(1.0f);
+}
+
+void LevelManagerMasterFirst::waitforsuccess() { ScheduleCall("Success", 10.0); }
+void LevelManagerMasterFirst::waitforsuccess2() { ScheduleCall("Success", 4.0); }
+void LevelManagerMasterFirst::victorytosucces() { Req(success1).SetActive(true); }
+
+void LevelManagerMasterFirst::Moree() { world().Service<AppServices>().OpenUrl(kMakerStorePage); }
+
+}  // namespace cb

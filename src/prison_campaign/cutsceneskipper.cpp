@@ -1,0 +1,12 @@
+#include "prison_campaign/cutsceneskipper.h"
+
+#include "core/ProgressKeys.h"
+#include "platform/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(cutsceneskipper)
+
+void cutsceneskipper::skipcutscene() { world().LoadScene(scenes::kMainGamePlayFirst); }
+
+}  // namespace cb

@@ -1,0 +1,16 @@
+#pragma once
+// The skip button of a cutscene scene.
+#include "platform/Component.h"
+
+namespace cb {
+
+class cutsceneskipper : public Component {
+  CB_COMPONENT(cutsceneskipper)
+ public:
+  // Loads "MainGamePlayFIRST"; leaves the time scale and the store alone.
+  void skipcutscene();
+
+  static void Describe(ClassBuilder<cutsceneskipper>& b) { b.Method("skipcutscene", &cutsceneskipper::skipcutscene); }
+};
+
+}  // namespace cb

@@ -1,0 +1,73 @@
+#include "runner/Console.h"
+
+#include <istream>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "runner/Script.h"
+#include "runner/Session.h"
+
+namespace cb {
+
+Console::Console(Session& session, std::istream& in, std::ostream& out, bool interactive)
+    : session_(session), in_(in), out_(out), interactive_(interactive) {}
+
+int Console::Run(const std::string& firstScene) {
+  if (interactive_) out_ << "cellbreak console: 'help' lists the commands, 'quit' leaves.\n";
+  if (!firstScene.empty()) Handle("scene " + QuoteArgument(firstScene), false);
+  std::string line;
+  while (true) {
+    if (interactive_) out_ << "cellbreak> " << std::flush;
+    if (!std::getline(in_, line)) break;
+    if (!Handle(line)) break;
+  }
+  if (interactive_) out_ << '\n';
+  return failed_ ? 1 : 0;
+}
+
+bool Console::Handle(std::string line, bool remember) {
+  std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return true;
+  line = line.substr(first);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  if (line[0] == '!') {
+    std::size_t index = 0;
+    if (line == "!!") {
+      index = history_.size();
+    } else if (auto n = ParseInteger(std::string_view(line).substr(1)); n && *n >= 1) {
+      index = static_cast<std::size_t>(*n);
+    }
+    if (index == 0 || index > history_.size()) {
+      out_ << "no such command in the history\n";
+      return true;
+    }
+    line = history_[index - 1];
+    out_ << line << '\n';
+  }
+  if (remember) history_.push_back(line);
+  std::optional<Command> command;
+  try {
+    command = ParseCommand(line, static_cast<int>(history_.size()));
+  } catch (const ScriptError& e) {
+    out_ << "error: " << e.Message() << '\n';
+    return true;
+  }
+  if (!command) return true;
+  if (command->verb == Verb::Quit) return false;
+  if (command->verb == Verb::History) {
+    for (std::size_t i = 0; i < history_.size(); ++i) out_ << fmt::format("{:4}  {}\n", i + 1, history_[i]);
+    return true;
+  }
+  const Outcome outcome = session_.Execute(*command);
+  if (!outcome.ok) {
+    failed_ = failed_ || command->verb == Verb::Expect || command->verb == Verb::WaitUntil || outcome.fault;
+    out_ << (command->verb == Verb::Expect || command->verb == Verb::WaitUntil ? "failed: " : "error: ")
+         << outcome.message << '\n';
+  } else if (interactive_ && (command->verb == Verb::Expect || command->verb == Verb::WaitUntil)) {
+    out_ << "ok\n";
+  }
+  return true;
+}
+
+}  // namespace cb

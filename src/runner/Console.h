@@ -1,0 +1,35 @@
+#pragma once
+// The interactive console: reads the scenario language line by line and plays it
+// on one session, printing what each command found. Beside the commands of
+// scripts it keeps a history (`history`, `!N`, `!!`) and stops at `quit`, `exit`
+// or the end of input. Line editing is the terminal's own.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cb {
+
+class Session;
+
+class Console {
+ public:
+  Console(Session& session, std::istream& in, std::ostream& out, bool interactive);
+  // Plays until the end; returns 0, or 1 when an expectation failed or the game
+  // met bad scene data.
+  int Run(const std::string& firstScene);
+
+  const std::vector<std::string>& History() const { return history_; }
+
+ private:
+  // One line as typed; false when the console should stop.
+  bool Handle(std::string line, bool remember = true);
+
+  Session& session_;
+  std::istream& in_;
+  std::ostream& out_;
+  bool interactive_;
+  bool failed_ = false;
+  std::vector<std::string> history_;
+};
+
+}  // namespace cb

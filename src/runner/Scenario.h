@@ -1,0 +1,46 @@
+#pragma once
+// Plays one parsed scenario file from a fresh world and reports what happened.
+// Safe to run several at once on their own threads (each makes its own world).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runner/Script.h"
+#include "runner/Session.h"
+
+namespace cb {
+
+class ProgressStore;
+class SceneLibrary;
+
+struct ScenarioOptions {
+  std::shared_ptr<const SceneLibrary> scenes;
+  // The store to play on; null gives the scenario an empty in-memory store of its own.
+  ProgressStore* store = nullptr;
+  std::uint32_t seed = 1;
+  double fps = 60.0;
+  bool trace = false;
+  OutputFormat format = OutputFormat::Text;
+};
+
+struct ScenarioResult {
+  std::string file;
+  bool passed = true;
+  bool fault = false;        // the failure was bad scene data
+  int failedLine = 0;
+  std::string failure;       // "FILE:LINE: COMMAND: what was found" (empty when passed)
+  std::string output;        // everything the scenario printed, in order
+  std::size_t commandsRun = 0;
+  std::size_t commandsTotal = 0;
+  double simulatedSeconds = 0;  // game time played (unscaled)
+  double realSeconds = 0;
+  std::uint64_t frames = 0;
+};
+
+class Scenario {
+ public:
+  // Runs the commands in order and stops at the first that fails.
+  static ScenarioResult Run(const Script& script, const ScenarioOptions& options);
+};
+
+}  // namespace cb

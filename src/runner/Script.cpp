@@ -1,0 +1,575 @@
+#include "runner/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "platform/ClassWideValues.h"
+
+namespace cb {
+
+ScriptError::ScriptError(int line, const std::string& message)
+    : std::runtime_error(line > 0 ? fmt::format("line {}: {}", line, message) : message), line_(line), message_(message) {}
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) { throw ScriptError(0, message); }
+
+std::string Join(const std::vector<std::string>& items, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
+  return out;
+}
+
+const ClassInfo& FindClass(std::string_view name) {
+  if (const ClassInfo* cls = ClassRegistry::Global().Find(name)) return *cls;
+  Fail(fmt::format("unknown class '{}'", name));
+}
+
+// "Class.member" split at the first dot.
+std::pair<std::string, std::string> SplitMember(std::string_view text, std::string_view what) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+    Fail(fmt::format("expected Class.{} but found '{}'", what, text));
+  return {std::string(text.substr(0, dot)), std::string(text.substr(dot + 1))};
+}
+
+const MethodInfo& FindMethod(const ClassInfo& cls, std::string_view name) {
+  if (const MethodInfo* m = cls.FindMethod(name)) return *m;
+  std::vector<std::string> names;
+  for (const MethodInfo& m : cls.methods) names.push_back(m.name);
+  Fail(fmt::format("class {} has no method '{}'{}", cls.name, name,
+                   names.empty() ? std::string(" (it has no named methods)") : " (methods: " + Join(names, ", ") + ")"));
+}
+
+MethodArg ParseArg(const MethodInfo& m, const ClassInfo& cls, std::string_view text) {
+  switch (m.arg) {
+    case ArgKind::None: Fail(fmt::format("{}.{} takes no argument", cls.name, m.name));
+    case ArgKind::Int: {
+      auto v = ParseInteger(text);
+      if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("{}.{} takes an integer, not '{}'", cls.name, m.name, text));
+      return static_cast<int>(*v);
+    }
+    case ArgKind::Float: {
+      auto v = ParseNumber(text);
+      if (!v) Fail(fmt::format("{}.{} takes a number, not '{}'", cls.name, m.name, text));
+      return static_cast<float>(*v);
+    }
+    case ArgKind::Bool:
+      if (text == "true") return true;
+      if (text == "false") return false;
+      Fail(fmt::format("{}.{} takes true or false, not '{}'", cls.name, m.name, text));
+  }
+  Fail("unknown argument kind");
+}
+
+double NumberArg(std::string_view text, std::string_view what) {
+  auto v = ParseNumber(text);
+  if (!v) Fail(fmt::format("{} must be a number, not '{}'", what, text));
+  return *v;
+}
+
+// Checks an object name as far as it can be checked before the scene runs.
+std::string ObjectArg(const std::string& name) {
+  if (name.empty()) Fail("an object name is empty");
+  if (name.front() == '@') ParseAtName(name);
+  return name;
+}
+
+void Arity(const std::vector<std::string>& args, std::size_t lo, std::size_t hi, std::string_view usage) {
+  if (args.size() < lo || args.size() > hi) Fail(fmt::format("usage: {}", usage));
+}
+
+// Parses a condition from args[from...]; returns how many arguments it took.
+std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t from, Condition& c) {
+  auto need = [&](std::size_t n, std::string_view usage) {
+    if (args.size() < from + 1 + n) Fail(fmt::format("usage: expect {}", usage));
+  };
+  if (from >= args.size()) Fail("expected a condition after 'expect' (see 'help expect')");
+  const std::string& kind = args[from];
+  if (kind == "not") {
+    const std::size_t used = ParseCondition(args, from + 1, c);
+    c.negate = !c.negate;
+    return used + 1;
+  }
+  auto object = [&](ConditionKind k, std::string_view usage) {
+    need(1, usage);
+    c.kind = k;
+    c.object = ObjectArg(args[from + 1]);
+    return std::size_t{2};
+  };
+  if (kind == "scene") {
+    need(1, "scene NAME");
+    c.kind = ConditionKind::Scene;
+    c.text = args[from + 1];
+    return 2;
+  }
+  if (kind == "store") {
+    need(2, "store KEY VALUE");
+    c.kind = ConditionKind::Store;
+    c.text = args[from + 1];
+    auto v = ParseInteger(args[from + 2]);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("a store value is a 32-bit integer, not '{}'", args[from + 2]));
+    c.value = static_cast<std::int32_t>(*v);
+    return 3;
+  }
+  if (kind == "active") return object(ConditionKind::Active, "active OBJECT");
+  if (kind == "inactive") return object(ConditionKind::Inactive, "inactive OBJECT");
+  if (kind == "shown") return object(ConditionKind::Shown, "shown OBJECT");
+  if (kind == "hidden") return object(ConditionKind::Hidden, "hidden OBJECT");
+  if (kind == "exists") return object(ConditionKind::Exists, "exists OBJECT");
+  if (kind == "interactable") return object(ConditionKind::Interactable, "interactable OBJECT");
+  if (kind == "text") {
+    need(2, "text OBJECT \"TEXT\"");
+    c.kind = ConditionKind::Text;
+    c.object = ObjectArg(args[from + 1]);
+    c.text = args[from + 2];
+    return 3;
+  }
+  if (kind == "fill") {
+    need(2, "fill OBJECT VALUE");
+    c.kind = ConditionKind::Fill;
+    c.object = ObjectArg(args[from + 1]);
+    c.number = NumberArg(args[from + 2], "a fill amount");
+    return 3;
+  }
+  if (kind == "timescale" || kind == "volume") {
+    need(1, kind + " VALUE");
+    c.kind = kind == "timescale" ? ConditionKind::TimeScale : ConditionKind::Volume;
+    c.number = NumberArg(args[from + 1], kind == "timescale" ? "a time scale" : "a volume");
+    return 2;
+  }
+  if (kind == "field") {
+    // `field Class.field VALUE` or `field OBJECT Class.field VALUE`.
+    need(2, "field [OBJECT] Class.field VALUE");
+    std::size_t at = from + 1;
+    c.kind = ConditionKind::Field;
+    if (args[at].front() == '/' || args[at].front() == '@') {
+      need(3, "field [OBJECT] Class.field VALUE");
+      c.object = ObjectArg(args[at]);
+      ++at;
+    }
+    auto [clsName, fieldName] = SplitMember(args[at], "field");
+    c.fieldName = args[at];
+    const ClassInfo* cls = ClassRegistry::Global().Find(clsName);
+    const bool classWide = ClassWideValues::Find(c.fieldName) != nullptr;
+    if (!cls && !classWide) Fail(fmt::format("unknown class '{}'", clsName));
+    c.cls = cls;
+    c.field = cls ? cls->FindField(fieldName) : nullptr;
+    if (!c.field && !classWide) Fail(fmt::format("class {} has no field '{}' and no class-wide value of that name", clsName, fieldName));
+    if (!c.field && !c.object.empty()) Fail(fmt::format("{} is a class-wide value: it takes no object", c.fieldName));
+    c.text = args[at + 1];
+    return at + 2 - from;
+  }
+  if (kind == "log" || kind == "url" || kind == "sound") {
+    need(1, kind == "sound" ? "sound CLIP" : kind + " \"TEXT\"");
+    c.kind = kind == "log" ? ConditionKind::Log : kind == "url" ? ConditionKind::Url : ConditionKind::Sound;
+    c.text = args[from + 1];
+    return 2;
+  }
+  Fail(fmt::format("unknown condition '{}' (see 'help expect')", kind));
+}
+
+void ParseTarget(Command& cmd, const std::string& member) {
+  auto [clsName, methodName] = SplitMember(member, "method");
+  cmd.cls = &FindClass(clsName);
+  cmd.method = &FindMethod(*cmd.cls, methodName);
+}
+
+void ParseArgs(Command& cmd) {
+  const auto& a = cmd.args;
+  switch (cmd.verb) {
+    case Verb::Note: break;
+    case Verb::Scene:
+      Arity(a, 1, 1, "scene NAME");
+      cmd.key = a[0];
+      break;
+    case Verb::Press:
+    case Verb::Kill:
+    case Verb::Show:
+      Arity(a, 1, 1, cmd.verb == Verb::Press ? "press OBJECT" : cmd.verb == Verb::Kill ? "kill OBJECT" : "show OBJECT");
+      cmd.object = ObjectArg(a[0]);
+      break;
+    case Verb::Tree:
+      Arity(a, 0, 1, "tree [OBJECT]");
+      if (!a.empty()) cmd.object = ObjectArg(a[0]);
+      break;
+    case Verb::Tap:
+      Arity(a, 1, 2, "tap Class.method [ARG]");
+      ParseTarget(cmd, a[0]);
+      if (a.size() == 2) cmd.arg = ParseArg(*cmd.method, *cmd.cls, a[1]);
+      else if (cmd.method->arg != ArgKind::None)
+        Fail(fmt::format("{}.{} takes {}: say which", cmd.cls->name, cmd.method->name, ArgKindName(cmd.method->arg)));
+      else cmd.arg = MethodArg{};
+      break;
+    case Verb::Call: {
+      Arity(a, 1, 3, "call [OBJECT] Class.method [ARG]");
+      std::size_t at = 0;
+      if (a[0].front() == '/' || a[0].front() == '@') {
+        cmd.object = ObjectArg(a[0]);
+        at = 1;
+        if (a.size() < 2) Fail("usage: call [OBJECT] Class.method [ARG]");
+      }
+      ParseTarget(cmd, a[at]);
+      if (a.size() > at + 2) Fail("usage: call [OBJECT] Class.method [ARG]");
+      if (a.size() == at + 2) cmd.arg = ParseArg(*cmd.method, *cmd.cls, a[at + 1]);
+      else if (cmd.method->arg != ArgKind::None)
+        Fail(fmt::format("{}.{} takes {}", cmd.cls->name, cmd.method->name, ArgKindName(cmd.method->arg)));
+      else cmd.arg = MethodArg{};
+      break;
+    }
+    case Verb::Wait:
+      if (!a.empty() && a[0] == "until") {
+        cmd.verb = Verb::WaitUntil;
+        const std::size_t used = ParseCondition(a, 1, cmd.condition);
+        cmd.seconds = 60;
+        if (a.size() == 2 + used) {
+          cmd.seconds = NumberArg(a[1 + used], "the time limit of 'wait until'");
+        } else if (a.size() > 2 + used) {
+          Fail("usage: wait until CONDITION [SECONDS]");
+        }
+      } else {
+        Arity(a, 1, 1, "wait SECONDS | wait until CONDITION [SECONDS]");
+        cmd.seconds = NumberArg(a[0], "the time to wait");
+      }
+      if (!(cmd.seconds >= 0) || !std::isfinite(cmd.seconds)) Fail("a time to wait must be 0 or more seconds");
+      break;
+    case Verb::Frames: {
+      Arity(a, 1, 1, "frames N");
+      auto n = ParseInteger(a[0]);
+      if (!n || *n < 0) Fail(fmt::format("a frame count is a whole number of 0 or more, not '{}'", a[0]));
+      cmd.frames = *n;
+      break;
+    }
+    case Verb::Set: {
+      Arity(a, 2, 2, "set KEY VALUE");
+      auto v = ParseInteger(a[1]);
+      if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("a store value is a 32-bit integer, not '{}'", a[1]));
+      cmd.key = a[0];
+      cmd.value = static_cast<std::int32_t>(*v);
+      break;
+    }
+    case Verb::InputButton:
+    case Verb::InputAxis:
+    case Verb::InputPointer:
+      break;  // parsed with the verb
+    case Verb::Enter:
+      Arity(a, 1, 2, "enter OBJECT [WHO]");
+      cmd.object = ObjectArg(a[0]);
+      if (a.size() == 2) cmd.other = ObjectArg(a[1]);
+      break;
+    case Verb::Move:
+      Arity(a, 2, 2, "move OBJECT TARGET");
+      cmd.object = ObjectArg(a[0]);
+      cmd.other = ObjectArg(a[1]);
+      break;
+    case Verb::Hurt:
+      Arity(a, 1, 1, "hurt N");
+      cmd.seconds = NumberArg(a[0], "the damage");
+      break;
+    case Verb::Expect: {
+      const std::size_t used = ParseCondition(a, 0, cmd.condition);
+      if (used != a.size()) Fail(fmt::format("unexpected '{}' after the condition", a[used]));
+      break;
+    }
+    case Verb::Help:
+      Arity(a, 0, 1, "help [COMMAND]");
+      break;
+    case Verb::Store:
+    case Verb::Buttons:
+    case Verb::History:
+    case Verb::Quit:
+      if (!a.empty()) Fail(fmt::format("'{}' takes no arguments", cmd.text.substr(0, cmd.text.find(' '))));
+      break;
+    case Verb::Trace:
+      Arity(a, 1, 1, "trace on|off");
+      if (a[0] != "on" && a[0] != "off") Fail("usage: trace on|off");
+      cmd.down = a[0] == "on";
+      break;
+    case Verb::WaitUntil: break;
+  }
+}
+
+void ParseInput(Command& cmd) {
+  const auto& a = cmd.args;
+  if (a.empty()) Fail("usage: input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up");
+  std::vector<std::string> rest(a.begin() + 1, a.end());
+  if (a[0] == "button") {
+    Arity(rest, 2, 2, "input button NAME down|up");
+    if (rest[1] != "down" && rest[1] != "up") Fail("usage: input button NAME down|up");
+    cmd.verb = Verb::InputButton;
+    cmd.key = rest[0];
+    cmd.down = rest[1] == "down";
+  } else if (a[0] == "axis") {
+    Arity(rest, 2, 2, "input axis NAME VALUE");
+    cmd.verb = Verb::InputAxis;
+    cmd.key = rest[0];
+    cmd.seconds = NumberArg(rest[1], "an axis value");
+  } else if (a[0] == "pointer") {
+    Arity(rest, 3, 3, "input pointer X Y down|held|up");
+    cmd.verb = Verb::InputPointer;
+    cmd.x = static_cast<float>(NumberArg(rest[0], "a pointer X"));
+    cmd.y = static_cast<float>(NumberArg(rest[1], "a pointer Y"));
+    if (rest[2] != "down" && rest[2] != "held" && rest[2] != "up") Fail("usage: input pointer X Y down|held|up");
+    cmd.down = rest[2] != "up";
+    cmd.held = rest[2] == "held";
+  } else {
+    Fail(fmt::format("unknown input '{}': button, axis or pointer", a[0]));
+  }
+}
+
+struct VerbName {
+  std::string_view name;
+  Verb verb;
+};
+constexpr VerbName kVerbs[] = {
+    {"scene", Verb::Scene},     {"press", Verb::Press},     {"tap", Verb::Tap},       {"call", Verb::Call},
+    {"wait", Verb::Wait},       {"frames", Verb::Frames},   {"set", Verb::Set},       {"input", Verb::InputButton},
+    {"enter", Verb::Enter},     {"move", Verb::Move},       {"kill", Verb::Kill},     {"hurt", Verb::Hurt},
+    {"expect", Verb::Expect},   {"help", Verb::Help},       {"tree", Verb::Tree},     {"show", Verb::Show},
+    {"store", Verb::Store},     {"buttons", Verb::Buttons}, {"trace", Verb::Trace},   {"history", Verb::History},
+    {"quit", Verb::Quit},       {"exit", Verb::Quit},
+};
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const char* begin = text.data();
+  if (begin != end && *begin == '+') ++begin;
+  auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  std::int64_t v = 0;
+  const char* end = text.data() + text.size();
+  const char* begin = text.data();
+  if (begin != end && *begin == '+') ++begin;
+  auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string> SplitArguments(std::string_view line, std::size_t* end) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  std::size_t last = 0;
+  while (i < line.size()) {
+    const char ch = line[i];
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') {
+      ++i;
+      continue;
+    }
+    if (ch == '#') break;
+    std::string arg;
+    while (i < line.size()) {
+      const char c = line[i];
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#') break;
+      if (c != '"') {
+        arg += c;
+        ++i;
+        continue;
+      }
+      ++i;  // opening quote
+      bool closed = false;
+      while (i < line.size()) {
+        const char q = line[i++];
+        if (q == '"') {
+          closed = true;
+          break;
+        }
+        if (q == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
+          arg += line[i++];
+        else
+          arg += q;
+      }
+      if (!closed) Fail("a quote is not closed");
+    }
+    out.push_back(std::move(arg));
+    last = i;
+  }
+  if (end) *end = last;
+  return out;
+}
+
+std::string QuoteArgument(std::string_view arg) {
+  const bool plain = !arg.empty() && arg.find_first_of(" \t\"#\\") == std::string_view::npos;
+  if (plain) return std::string(arg);
+  std::string out = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+AtName ParseAtName(std::string_view name) {
+  if (name.size() < 2 || name.front() != '@') Fail(fmt::format("'{}' is not an @ name", name));
+  std::string_view rest = name.substr(1);
+  AtName at;
+  const std::size_t dot = rest.find('.');
+  at.cls = std::string(rest.substr(0, dot));
+  const ClassInfo& cls = FindClass(at.cls);
+  if (dot == std::string_view::npos) return at;
+  std::string_view field = rest.substr(dot + 1);
+  if (const std::size_t open = field.find('['); open != std::string_view::npos) {
+    if (field.back() != ']') Fail(fmt::format("'{}': an index is written [i]", name));
+    auto index = ParseInteger(field.substr(open + 1, field.size() - open - 2));
+    if (!index || *index < 0) Fail(fmt::format("'{}': an index is a whole number of 0 or more", name));
+    at.index = static_cast<std::size_t>(*index);
+    field = field.substr(0, open);
+  }
+  if (field.empty()) Fail(fmt::format("'{}': no field after the dot", name));
+  at.field = std::string(field);
+  if (!cls.FindField(at.field)) {
+    std::vector<std::string> names;
+    for (const FieldInfo& f : cls.fields) names.push_back(f.name);
+    Fail(fmt::format("class {} has no field '{}'{}", cls.name, at.field,
+                     names.empty() ? std::string() : " (fields: " + Join(names, ", ") + ")"));
+  }
+  return at;
+}
+
+std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
+  try {
+    // The text without its comment, for messages.
+    std::size_t end = 0;
+    std::vector<std::string> words = SplitArguments(line, &end);
+    std::string_view trimmed = line;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+    if (trimmed.substr(0, 2) == "##") {
+      Command note;
+      note.line = lineNumber;
+      note.verb = Verb::Note;
+      trimmed.remove_prefix(2);
+      while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+      while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r' || trimmed.back() == '\n'))
+        trimmed.remove_suffix(1);
+      note.text = std::string(trimmed);
+      return note;
+    }
+    if (words.empty()) return std::nullopt;
+    Command cmd;
+    cmd.line = lineNumber;
+    const std::size_t begin = line.find_first_not_of(" \t");
+    cmd.text = std::string(line.substr(begin, end - begin));
+    const std::string verb = words.front();
+    cmd.args.assign(words.begin() + 1, words.end());
+    bool known = false;
+    for (const VerbName& v : kVerbs)
+      if (v.name == verb) {
+        cmd.verb = v.verb;
+        known = true;
+        break;
+      }
+    if (!known) Fail(fmt::format("unknown command '{}' (see 'help')", verb));
+    if (cmd.verb == Verb::InputButton)
+      ParseInput(cmd);
+    else
+      ParseArgs(cmd);
+    return cmd;
+  } catch (const ScriptError& e) {
+    if (e.Line() == 0 && lineNumber > 0) throw ScriptError(lineNumber, e.Message());
+    throw;
+  }
+}
+
+Script Script::Parse(std::string_view text, std::string file) {
+  Script script;
+  script.file = std::move(file);
+  int lineNumber = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    ++lineNumber;
+    std::optional<Command> cmd = ParseCommand(text.substr(pos, end - pos), lineNumber);
+    if (cmd) {
+      if (cmd->verb == Verb::History || cmd->verb == Verb::Quit)
+        throw ScriptError(lineNumber, fmt::format("'{}' is a console command", cmd->text));
+      script.commands.push_back(std::move(*cmd));
+    }
+    if (end == text.size()) break;
+    pos = end + 1;
+  }
+  return script;
+}
+
+Script Script::Load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(0, fmt::format("cannot read {}", path.string()));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ScriptError(0, fmt::format("cannot read {}", path.string()));
+  return Parse(text.str(), path.string());
+}
+
+namespace {
+struct HelpEntry {
+  std::string_view verb;
+  std::string_view usage;
+  std::string_view detail;
+};
+constexpr HelpEntry kHelp[] = {
+    {"scene", "scene NAME", "Load a scene by its name in the build list and run its first frame."},
+    {"press", "press OBJECT",
+     "Press the button on OBJECT and run the frame. Refused when the object is not shown, its\n"
+     "button is disabled or not interactable, or its canvas is switched off."},
+    {"tap", "tap Class.method [ARG]",
+     "Press the first button a player could press now whose wiring calls that method with\n"
+     "that argument; an error when the scene offers no such button."},
+    {"call", "call [OBJECT] Class.method [ARG]",
+     "Call a named handler directly (animation events, trigger wiring) and run the frame.\n"
+     "OBJECT (a path or an @ name) picks the component; else the first of the class."},
+    {"wait", "wait SECONDS | wait until CONDITION [SECONDS]",
+     "Run frames of 1/fps real seconds for that long; or until CONDITION (anything 'expect'\n"
+     "takes) holds, stopping on the frame it first does, failing after SECONDS (default 60)."},
+    {"frames", "frames N", "Run N frames."},
+    {"set", "set KEY VALUE", "Write an integer under a store key."},
+    {"input", "input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up",
+     "Set the touch controls; the next frames see them."},
+    {"enter", "enter OBJECT [WHO]",
+     "Move WHO (default: the first shown object tagged \"Player\") into the trigger volume of\n"
+     "OBJECT; it enters at the next physics step."},
+    {"move", "move OBJECT TARGET", "Place OBJECT at TARGET's position and rotation."},
+    {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run."},
+    {"hurt", "hurt N", "The first-person player takes N damage."},
+    {"expect", "expect [not] CONDITION",
+     "Conditions: scene NAME | store KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
+     "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
+     "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
+     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"
+     "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)"},
+    {"tree", "tree [OBJECT]", "The shown objects under OBJECT (or the whole scene) with their components."},
+    {"show", "show OBJECT", "OBJECT's placement, flags, components and field values."},
+    {"store", "store", "Every store key with its value."},
+    {"buttons", "buttons", "Every button a player could press now, with its wiring."},
+    {"trace", "trace on|off", "Print every event as it happens, or stop."},
+    {"history", "history", "The commands typed so far; !N runs number N again, !! the last one."},
+    {"quit", "quit", "Leave the console (also: exit, end of input)."},
+};
+}  // namespace
+
+std::string HelpText(std::string_view topic) {
+  std::string out;
+  if (!topic.empty()) {
+    for (const HelpEntry& e : kHelp)
+      if (e.verb == topic) return fmt::format("{}\n  {}\n", e.usage, e.detail.empty() ? "" : e.detail);
+    return fmt::format("no command '{}'; 'help' lists them\n", topic);
+  }
+  out += "Commands (one a line; # starts a comment; \"quotes\" hold blanks):\n";
+  for (const HelpEntry& e : kHelp) out += fmt::format("  {}\n", e.usage);
+  out +=
+      "Objects: /Path/From/Root | Name (first of that name in scene order) | @Class |\n"
+      "  @Class.field | @Class.field[i] (the object a field of the first such component refers to)\n"
+      "'help COMMAND' tells more.\n";
+  return out;
+}
+
+}  // namespace cb

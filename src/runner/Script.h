@@ -1,0 +1,152 @@
+#pragma once
+// The scenario language: one command a line, `#` starts a comment, arguments are
+// split on blanks and double quotes hold an argument with blanks (`\"` and `\\`
+// inside quotes). A script is parsed whole before it runs, so that a typo is
+// reported with its line number before anything is played; class, method and field
+// names are checked against the registered classes then too.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ClassInfo.h"
+
+namespace cb {
+
+enum class Verb {
+  Note,  // a `##` heading: shown in the trace, does nothing
+  Scene,
+  Press,
+  Tap,
+  Call,
+  Wait,
+  WaitUntil,
+  Frames,
+  Set,
+  InputButton,
+  InputAxis,
+  InputPointer,
+  Enter,
+  Move,
+  Kill,
+  Hurt,
+  Expect,
+  // Inspection, in scripts and the console.
+  Help,
+  Tree,
+  Show,
+  Store,
+  Buttons,
+  Trace,
+  // Console only.
+  History,
+  Quit,
+};
+
+enum class ConditionKind {
+  Scene,
+  Store,
+  Active,
+  Inactive,
+  Shown,
+  Hidden,
+  Exists,
+  Text,
+  TimeScale,
+  Volume,
+  Interactable,
+  Fill,
+  Field,
+  Log,
+  Url,
+  Sound,
+};
+
+// What `expect` and `wait until` test.
+struct Condition {
+  ConditionKind kind = ConditionKind::Scene;
+  bool negate = false;
+  std::string object;  // the object named, for the kinds that name one
+  std::string text;    // scene name, store key, label text, log text, url text, clip, field value
+  double number = 0;   // timescale, volume, fill
+  std::int32_t value = 0;  // store value
+  // expect field: the class and field (field null for a class-wide value).
+  const ClassInfo* cls = nullptr;
+  const FieldInfo* field = nullptr;
+  std::string fieldName;  // "Class.field"
+};
+
+struct Command {
+  int line = 0;
+  std::string text;  // the command as written, without its comment
+  Verb verb = Verb::Note;
+  std::vector<std::string> args;  // the arguments after the verb, unquoted
+  // Resolved arguments, by verb.
+  std::string object;          // press, call, enter, move, kill, show, tree
+  std::string other;           // enter WHO, move TARGET
+  const ClassInfo* cls = nullptr;     // tap, call
+  const MethodInfo* method = nullptr;
+  std::optional<MethodArg> arg;       // tap, call
+  double seconds = 0;          // wait, wait until (the limit), hurt (the damage), input axis
+  std::int64_t frames = 0;     // frames
+  std::string key;             // set, input names
+  std::int32_t value = 0;      // set
+  bool down = false;           // input button / pointer
+  bool held = false;           // input pointer held
+  float x = 0, y = 0;          // input pointer
+  Condition condition;         // expect, wait until
+};
+
+// A command or argument that does not parse, with its line (0 when not yet known).
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& message);
+  int Line() const { return line_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  int line_;
+  std::string message_;
+};
+
+struct Script {
+  std::string file;  // as given on the command line, for FILE:LINE messages
+  std::vector<Command> commands;
+
+  // Parses a whole script; throws ScriptError for the first line that does not parse.
+  static Script Parse(std::string_view text, std::string file);
+  // Reads and parses a file; a file that cannot be read is a ScriptError at line 0.
+  static Script Load(const std::filesystem::path& path);
+};
+
+// Splits a line into arguments: blanks separate, double quotes group, `#` outside
+// quotes ends the line. Throws ScriptError (line 0) for an unterminated quote.
+// `end`, when given, receives where the arguments end (the comment's start).
+std::vector<std::string> SplitArguments(std::string_view line, std::size_t* end = nullptr);
+// Quotes an argument when it needs quotes to read back as one.
+std::string QuoteArgument(std::string_view arg);
+
+// Parses one line; nullopt for a blank or comment line. Throws ScriptError.
+std::optional<Command> ParseCommand(std::string_view line, int lineNumber);
+
+// `@Class`, `@Class.field` or `@Class.field[i]`.
+struct AtName {
+  std::string cls;
+  std::string field;  // empty for `@Class`
+  std::optional<std::size_t> index;
+};
+// Parses an `@` name; throws ScriptError (line 0) when it is malformed or names an
+// unknown class or field.
+AtName ParseAtName(std::string_view name);
+
+// Numbers as the language takes them: the whole text must be the number.
+std::optional<double> ParseNumber(std::string_view text);
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+
+// The help text: every command, or one command in detail.
+std::string HelpText(std::string_view topic = {});
+
+}  // namespace cb

@@ -1,0 +1,131 @@
+#pragma once
+// One headless play of the game: a world of its own, driven command by command
+// (scenario files and the console share it). Time is virtual: a frame is one step
+// of 1/fps real seconds, and waiting costs only the frames it runs.
+//
+// Player actions (press, tap, call, kill, hurt) happen between frames and are
+// followed by one frame, as a press handled during a frame is: what the action
+// started at the end of its frame (a scene load, destroys) has happened when the
+// next command runs.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Trace.h"
+#include "runner/Script.h"
+
+namespace cb {
+
+class Button;
+class Component;
+class GameObject;
+class ProgressStore;
+class SceneLibrary;
+class World;
+
+enum class OutputFormat { Text, Jsonl };
+
+// A JSON string literal of the text (quotes and escapes included).
+std::string JsonQuote(std::string_view text);
+
+struct SessionOptions {
+  std::shared_ptr<const SceneLibrary> scenes;  // may be empty: no scene can be loaded
+  ProgressStore* store = nullptr;              // not owned; an in-memory store when null
+  std::uint32_t seed = 1;
+  double fps = 60.0;
+  bool trace = false;  // print every event
+  OutputFormat format = OutputFormat::Text;
+  std::string file;    // the scenario's name in trace lines
+};
+
+// What a command did: ok, or why not.
+struct Outcome {
+  bool ok = true;
+  bool fault = false;   // the game met bad scene data while the command ran
+  std::string message;  // what was found instead / what went wrong
+  static Outcome Ok() { return {}; }
+  static Outcome Fail(std::string message) { return {false, false, std::move(message)}; }
+};
+
+class Session {
+ public:
+  // Output (trace lines, inspection) goes to `out`.
+  Session(SessionOptions options, std::ostream& out);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  Outcome Execute(const Command& command);
+
+  World& GetWorld() { return *world_; }
+  // Real (unscaled) seconds of game time played so far.
+  double SimulatedSeconds() const;
+  std::uint64_t Frames() const;
+  void SetTrace(bool on) { options_.trace = on; }
+  bool Tracing() const { return options_.trace; }
+  const SessionOptions& Options() const { return options_; }
+
+  // An object by the language's names; null with the reason in `error`.
+  GameObject* Resolve(std::string_view name, std::string* error) const;
+
+  // Why a player could not press the button on this object now; empty if they could.
+  std::string WhyNotPressable(const GameObject& object) const;
+
+  // One output line for a trace event or a runner message, in the session's format.
+  std::string FormatLine(std::string_view kind, std::string_view text) const;
+
+ private:
+  struct Check {
+    bool holds = false;
+    bool error = false;  // the condition could not be evaluated (an unknown object ...)
+    std::string found;
+  };
+
+  void OnEvent(const TraceEvent& event);
+  void Emit(std::string_view kind, std::string_view text);
+  void StepFrame();
+  void RunFrames(std::int64_t count);
+  std::int64_t FramesFor(double seconds) const;
+  Outcome Finish(Outcome outcome);
+
+  Outcome DoScene(const Command& c);
+  Outcome DoPress(const Command& c);
+  Outcome DoTap(const Command& c);
+  Outcome DoCall(const Command& c);
+  Outcome DoWaitUntil(const Command& c);
+  Outcome DoInput(const Command& c);
+  Outcome DoEnter(const Command& c);
+  Outcome DoMove(const Command& c);
+  Outcome DoKill(const Command& c);
+  Outcome DoHurt(const Command& c);
+  Outcome DoExpect(const Command& c);
+  void DoTree(const Command& c);
+  Outcome DoShow(const Command& c);
+  void DoStore();
+  void DoButtons();
+
+  Check Evaluate(const Condition& c) const;
+  Check EvaluatePlain(const Condition& c) const;
+  // Moves the "since the last expect" marks of the kinds the condition reads.
+  void Consume(const Condition& c);
+
+  Component* FirstComponent(const ClassInfo& cls) const;
+  GameObject* ResolveAt(std::string_view name, std::string* error) const;
+  GameObject* ResolvePath(std::string_view path, std::string* error) const;
+  std::string Where(const GameObject& object) const;  // "/A/B (hidden: /A is inactive)"
+
+  SessionOptions options_;
+  std::ostream& out_;
+  std::unique_ptr<World> world_;
+  int line_ = 0;  // the line of the command running
+
+  // Events the expectations read, each with the mark of the last expect of its kind.
+  std::vector<std::string> logs_, urls_, sounds_;
+  std::size_t logMark_ = 0, urlMark_ = 0, soundMark_ = 0;
+  std::vector<std::string> faults_;  // met during the command running
+};
+
+}  // namespace cb

@@ -1,0 +1,166 @@
+#pragma once
+// The second campaign's level manager: sets the shared gameplay scene up for the
+// level under "MyCurrentLevel", starts the mission, places the level content when
+// the objective is acknowledged, shows the enemy counter and ends the level. It also
+// carries the pause, resume, home, restart and next-level buttons.
+#include <vector>
+
+#include "platform/AssetNames.h"
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Material.h"
+#include "platform/Text.h"
+#include "platform/World.h"
+
+namespace cb {
+
+class LevelManagerMaster : public Component {
+  CB_COMPONENT(LevelManagerMaster)
+ public:
+  // The running instance, written at the first frame.
+  static inline thread_local Ref<LevelManagerMaster> ins;
+  // Enemies killed in the running level; 0 at creation, raised per enemy death.
+  static inline thread_local PerWorld<int> KilledCounter;
+
+  ObjectRef weaponsset;                // carries the WeaponSet
+  std::vector<ObjectRef> weapons;      // Weapon objects; 0..2 get their owned flag per level
+  std::vector<ObjectRef> Levels;       // per level: content template
+  std::vector<ObjectRef> Objectives;   // per level: objective panel
+  std::vector<MaterialRef> PMatrailsbody;  // four outfit body looks ("MyPlayer" 0..3)
+  std::vector<MaterialRef> PMatrailshead;  // four outfit head looks
+  MaterialRef MainBody;
+  MaterialRef MainHead;
+  std::vector<ObjectRef> PlayerPosition;  // per level: start placement
+  ObjectRef myPlayer;
+  ObjectRef myPlayerCam;  // declared, unused
+  ObjectRef Shooter;      // melee fighters measure their distance to it in mode 1
+  ObjectRef RFPScanvas;   // first-person controls; its Canvas is enabled on ObjectiveOk
+  ObjectRef DialogCanvas;
+  ObjectRef Minimap;
+  ObjectRef prisongirl;
+  ObjectRef oldhouse;
+  ObjectRef destroyhouse;
+  ObjectRef oldhouseinetrior;  // its collider is switched on in level 22
+  std::vector<int> Enemies;    // per level
+  int TotalEnemies = 0;
+  int killedEnemies = 0;  // declared, unused
+  Ref<Text> Levelss;
+  Ref<Text> totalenemy;
+  Ref<Text> killedenemy;
+  std::vector<int> secondGroup;  // per level: kill count that brings the second group
+  int MyGroup = 0;
+  ObjectRef OpenLevel;  // set by the code
+  ObjectRef SpawnPoint;
+  ObjectRef OpenDemo;  // set by the code
+  ObjectRef SpawnPointDemo;
+  ObjectRef EnvSpawnpoint;
+  ObjectRef Env;                  // template, instantiated in every level
+  std::vector<ObjectRef> MyDemo;  // twelve level-start cutscene templates
+  ObjectRef Successpanel;
+  ObjectRef Failpanel;
+  ObjectRef Pausepanel;
+  ObjectRef JoyStick;
+  ObjectRef Run;
+  ObjectRef Zoom;  // declared, unused
+  ObjectRef tutorial;
+  ObjectRef turtorialcollider;  // declared, unused
+  Ref<AudioSource> MyType;      // declared, unused
+  Ref<AudioSource> custom;      // one-shot cue source of the level events and volumes
+  AudioClip mytypeclip;         // declared, unused
+  AudioClip clearsound;
+  AudioClip enemyappear;
+  std::vector<ObjectRef> maingates;
+  int levelno = 0;
+  bool Once = false;  // declared, unused
+
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+  void MissionStart();
+  void ObjectiveOk();
+  void Success();
+  void waitforsuccess();
+  void Failed();
+  void Paused();
+  void Resume();
+  void Home();
+  void Restart();
+  void Next();
+
+  static void Describe(ClassBuilder<LevelManagerMaster>& b) {
+    b.Field("weaponsset", &LevelManagerMaster::weaponsset)
+        .Field("weapons", &LevelManagerMaster::weapons)
+        .Field("Levels", &LevelManagerMaster::Levels)
+        .Field("Objectives", &LevelManagerMaster::Objectives)
+        .Field("PMatrailsbody", &LevelManagerMaster::PMatrailsbody)
+        .Field("PMatrailshead", &LevelManagerMaster::PMatrailshead)
+        .Field("MainBody", &LevelManagerMaster::MainBody)
+        .Field("MainHead", &LevelManagerMaster::MainHead)
+        .Field("PlayerPosition", &LevelManagerMaster::PlayerPosition)
+        .Field("myPlayer", &LevelManagerMaster::myPlayer)
+        .Field("myPlayerCam", &LevelManagerMaster::myPlayerCam)
+        .Field("Shooter", &LevelManagerMaster::Shooter)
+        .Field("RFPScanvas", &LevelManagerMaster::RFPScanvas)
+        .Field("DialogCanvas", &LevelManagerMaster::DialogCanvas)
+        .Field("Minimap", &LevelManagerMaster::Minimap)
+        .Field("prisongirl", &LevelManagerMaster::prisongirl)
+        .Field("oldhouse", &LevelManagerMaster::oldhouse)
+        .Field("destroyhouse", &LevelManagerMaster::destroyhouse)
+        .Field("oldhouseinetrior", &LevelManagerMaster::oldhouseinetrior)
+        .Field("Enemies", &LevelManagerMaster::Enemies)
+        .Field("TotalEnemies", &LevelManagerMaster::TotalEnemies)
+        .Field("killedEnemies", &LevelManagerMaster::killedEnemies)
+        .Field("Levelss", &LevelManagerMaster::Levelss)
+        .Field("totalenemy", &LevelManagerMaster::totalenemy)
+        .Field("killedenemy", &LevelManagerMaster::killedenemy)
+        .Field("secondGroup", &LevelManagerMaster::secondGroup)
+        .Field("MyGroup", &LevelManagerMaster::MyGroup)
+        .Field("OpenLevel", &LevelManagerMaster::OpenLevel)
+        .Field("SpawnPoint", &LevelManagerMaster::SpawnPoint)
+        .Field("OpenDemo", &LevelManagerMaster::OpenDemo)
+        .Field("SpawnPointDemo", &LevelManagerMaster::SpawnPointDemo)
+        .Field("EnvSpawnpoint", &LevelManagerMaster::EnvSpawnpoint)
+        .Field("Env", &LevelManagerMaster::Env)
+        .Field("MyDemo", &LevelManagerMaster::MyDemo)
+        .Field("Successpanel", &LevelManagerMaster::Successpanel)
+        .Field("Failpanel", &LevelManagerMaster::Failpanel)
+        .Field("Pausepanel", &LevelManagerMaster::Pausepanel)
+        .Field("JoyStick", &LevelManagerMaster::JoyStick)
+        .Field("Run", &LevelManagerMaster::Run)
+        .Field("Zoom", &LevelManagerMaster::Zoom)
+        .Field("tutorial", &LevelManagerMaster::tutorial)
+        .Field("turtorialcollider", &LevelManagerMaster::turtorialcollider)
+        .Field("MyType", &LevelManagerMaster::MyType)
+        .Field("custom", &LevelManagerMaster::custom)
+        .Field("mytypeclip", &LevelManagerMaster::mytypeclip)
+        .Field("clearsound", &LevelManagerMaster::clearsound)
+        .Field("enemyappear", &LevelManagerMaster::enemyappear)
+        .Field("maingates", &LevelManagerMaster::maingates)
+        .Field("levelno", &LevelManagerMaster::levelno)
+        .Field("Once", &LevelManagerMaster::Once);
+    b.Method("MissionStart", &LevelManagerMaster::MissionStart)
+        .Method("ObjectiveOk", &LevelManagerMaster::ObjectiveOk)
+        .Method("Success", &LevelManagerMaster::Success)
+        .Method("waitforsuccess", &LevelManagerMaster::waitforsuccess)
+        .Method("Failed", &LevelManagerMaster::Failed)
+        .Method("Paused", &LevelManagerMaster::Paused)
+        .Method("Resume", &LevelManagerMaster::Resume)
+        .Method("Home", &LevelManagerMaster::Home)
+        .Method("Restart", &LevelManagerMaster::Restart)
+        .Method("Next", &LevelManagerMaster::Next);
+  }
+
+ private:
+  int Level();
+  void FirstWeapon(int index);
+  void OwnsWeapon(int index);
+  void CreateCutscene(int index);
+  void ShowDestroyedHouse();
+  void ApplyCreationColumn(int level);
+  // Returns whether the level waits for its cutscene to call MissionStart.
+  bool ApplyFirstFrameColumn(int level);
+};
+
+}  // namespace cb

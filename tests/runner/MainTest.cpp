@@ -1,0 +1,166 @@
+// The built `cellbreak` program, run as CI and testers run it: exit codes,
+// messages, parallel runs, reports, the store options and the console.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace cb {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kScenes = std::string(CELLBREAK_SOURCE_DIR) + "/tests/runner/fixtures/cli";
+
+fs::path Program() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cellbreak"; }
+
+struct ProgramRun {
+  int exit = -1;
+  std::string output;  // stdout and stderr
+};
+
+class MainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built: " << Program();
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("cellbreak-main-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  }
+  ProgramRun Cellbreak(const std::string& args, const std::string& input = "") {
+    std::string command = "'" + Program().string() + "' " + args + " 2>&1";
+    if (!input.empty()) command = "printf '" + input + "' | " + command;
+    else command += " </dev/null";
+    ProgramRun r;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+  std::string Scenes() const { return "--scenes '" + kScenes + "'"; }
+
+  fs::path dir;
+};
+
+TEST_F(MainTest, ExitCodesSayWhatHappened) {
+  const std::string pass = Write("pass.scn", "scene Menu\npress Play\nexpect scene Menu\n");
+  const std::string fail = Write("fail.scn", "scene Menu\nexpect scene Nowhere\n");
+  const std::string broken = Write("broken.scn", "scene Menu\njump\n");
+  const std::string fault = Write("fault.scn", "scene Broken\n");
+  struct Case {
+    std::string args;
+    int exit;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"run --fresh-store " + Scenes() + " " + pass, 0, "PASS " + pass},
+      {"run --fresh-store " + Scenes() + " " + fail, 1, fail + ":2: expect scene Nowhere: found scene \"Menu\""},
+      {"run --fresh-store " + Scenes() + " " + pass + " " + broken, 2, broken + ":2: unknown command 'jump'"},
+      {"run --fresh-store " + Scenes() + " " + fault, 1, "Broken.yaml"},
+      {"run --fresh-store " + Scenes() + " " + (dir / "missing.scn").string(), 2, "cannot read"},
+      {"run --fresh-store " + Scenes(), 2, "'run' needs at least one scenario file"},
+      {"run --fresh-store --fps 0 " + Scenes() + " " + pass, 2, "--fps"},
+      {"run --fresh-store --format xml " + Scenes() + " " + pass, 2, "neither text nor jsonl"},
+      {"run --fresh-store --bogus " + pass, 2, "unknown option '--bogus'"},
+      {"run --fresh-store --scenes " + (dir / "none").string() + " " + pass, 2, "does not exist"},
+      {"run --fresh-store -j 2 " + Scenes() + " " + pass + " " + fail, 1, "1 of 2 scenario files passed"},
+      {"run -j 2 " + Scenes() + " " + pass + " " + fail, 2, "needs --fresh-store"},
+      {"--help", 0, "usage: cellbreak"},
+      {"--version", 0, "cellbreak "},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = Cellbreak(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << "\n" << r.output;
+  }
+  // A script that does not parse stops everything before anything plays.
+  EXPECT_EQ(Cellbreak("run --fresh-store " + Scenes() + " " + pass + " " + broken).output.find("PASS"),
+            std::string::npos);
+}
+
+TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
+  std::string files;
+  for (int i = 0; i < 6; ++i)
+    files += " " + Write("s" + std::to_string(i) + ".scn",
+                         "scene Menu\nwait " + std::to_string(6 - i) + "\nexpect scene " + (i == 3 ? "Other" : "Menu") + "\n");
+  const std::string junit = (dir / "report.xml").string();
+  const ProgramRun r = Cellbreak("run --fresh-store -j 4 --junit " + junit + " " + Scenes() + files);
+  EXPECT_EQ(r.exit, 1) << r.output;
+  std::size_t at = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::size_t next = r.output.find("s" + std::to_string(i) + ".scn", at);
+    ASSERT_NE(next, std::string::npos) << r.output;
+    at = next;
+  }
+  std::ifstream in(junit);
+  std::stringstream xml;
+  xml << in.rdbuf();
+  const std::string report = xml.str();
+  EXPECT_NE(report.find("<testsuite name=\"scenarios\" tests=\"6\" failures=\"1\""), std::string::npos) << report;
+  EXPECT_NE(report.find("<testcase name=\"s3\""), std::string::npos);
+  EXPECT_NE(report.find("<failure message=\"" + (dir / "s3.scn").string() + ":3: expect scene Other: found scene &quot;Menu&quot;\""),
+            std::string::npos)
+      << report;
+}
+
+TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
+  const std::string store = (dir / "progress.db").string();
+  EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("a.scn", "set Lock2 7\n")).exit, 0);
+  EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("b.scn", "expect store Lock2 7\n")).exit, 0);
+
+  const std::string text = Write("notes.txt", "not a database\n");
+  const ProgramRun r = Cellbreak("run --store " + text + " " + Scenes() + " " + Write("c.scn", "set Lock2 1\n"));
+  EXPECT_EQ(r.exit, 2) << r.output;
+  EXPECT_NE(r.output.find("notes.txt"), std::string::npos) << r.output;
+  std::ifstream in(text);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "not a database\n");
+}
+
+TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
+  const ProgramRun r = Cellbreak("run --fresh-store --trace --format jsonl " + Scenes() + " " +
+                          Write("j.scn", "scene Menu\nexpect scene Nowhere\n"));
+  EXPECT_EQ(r.exit, 1);
+  std::istringstream lines(r.output);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    EXPECT_EQ(line.front(), '{') << line;
+    EXPECT_EQ(line.back(), '}') << line;
+  }
+  EXPECT_GE(count, 4);
+  EXPECT_NE(r.output.find("\"kind\":\"failure\""), std::string::npos);
+  EXPECT_NE(r.output.find("\"kind\":\"result\",\"passed\":false"), std::string::npos);
+}
+
+TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
+  const ProgramRun r = Cellbreak("play --fresh-store " + Scenes(), "scene Menu\\nbuttons\\nexpect scene Menu\\nhistory\\n!3\\nquit\\n");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("no scene \"Startkyn\""), std::string::npos) << r.output;  // where the console starts
+  EXPECT_NE(r.output.find("/Canvas/Play: Button.Press on /Canvas/Hidden"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("   3  expect scene Menu\n"), std::string::npos) << r.output;
+  const ProgramRun failed = Cellbreak("play --fresh-store " + Scenes(), "expect scene Menu\\n");
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_NE(failed.output.find("failed: found no scene loaded"), std::string::npos) << failed.output;
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,31 @@
+#include "Probe.h"
+
+#include "platform/ClassWideValues.h"
+#include "platform/SceneLibrary.h"
+#include "platform/TouchInput.h"
+
+namespace cb::test {
+
+CB_DEFINE_COMPONENT(Probe)
+
+namespace {
+thread_local PerWorld<int> probeAdds;
+}
+
+void Probe::Add(int n) {
+  count += n;
+  probeAdds = probeAdds.Get() + 1;
+  world().Log("added " + std::to_string(n));
+}
+
+void Probe::OnFrame() {
+  if (TouchInput* input = world().FindService<TouchInput>(); input && input->GetButtonDown("Fire")) ++fired;
+}
+
+std::shared_ptr<const SceneLibrary> RunnerFixtureScenes(const std::string& directory) {
+  ClassRegistry::Global().Add<Probe>();
+  ClassWideValues::Register("Probe.Adds", [] { return std::to_string(probeAdds.Get()); });
+  return std::make_shared<SceneLibrary>(std::string(CELLBREAK_SOURCE_DIR) + "/tests/runner/fixtures/" + directory);
+}
+
+}  // namespace cb::test

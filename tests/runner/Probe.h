@@ -1,0 +1,62 @@
+#pragma once
+// A small component for the runner's tests: handlers that do one visible thing
+// each (count, log, load, show, break), and reference fields of every shape.
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+namespace cb::test {
+
+class Probe : public Component {
+  CB_COMPONENT(Probe)
+ public:
+  int count = 0;
+  std::string label = "probe";
+  ObjectRef target;
+  std::vector<ObjectRef> targets;
+  Ref<Probe> peer;
+  ObjectRef missing;  // left empty by the scenes: Break() needs it
+  int entered = 0;    // volume enters seen
+  int fired = 0;      // frames the "Fire" touch button went down in
+
+  void OnVolumeEnter(Collider&) override { ++entered; }
+  void OnFrame() override;
+
+  void Add(int n);
+  void Bump() { ++count; }
+  void LoadNext() { world().LoadScene("Second"); }
+  void Reveal() { Req(target).SetActive(true); }
+  void RevealLater() { ScheduleCall("Reveal", 2.0); }
+  void Break() { Req(missing).SetActive(false); }
+  void Freeze() { world().SetTimeScale(0.0f); }
+  void Mute() { world().SetListenerVolume(0.0f); }
+  void Link() { world().Trace(TraceKind::Url, "https://example.org/privacy"); }
+  void Click() { world().Trace(TraceKind::Sound, "click"); }
+
+  static void Describe(ClassBuilder<Probe>& b) {
+    b.Field("count", &Probe::count)
+        .Field("label", &Probe::label)
+        .Field("target", &Probe::target)
+        .Field("targets", &Probe::targets)
+        .Field("peer", &Probe::peer)
+        .Field("missing", &Probe::missing)
+        .Field("entered", &Probe::entered)
+        .Field("fired", &Probe::fired);
+    b.Method("Add", &Probe::Add)
+        .Method("Bump", &Probe::Bump)
+        .Method("LoadNext", &Probe::LoadNext)
+        .Method("Reveal", &Probe::Reveal)
+        .Method("RevealLater", &Probe::RevealLater)
+        .Method("Break", &Probe::Break)
+        .Method("Freeze", &Probe::Freeze)
+        .Method("Mute", &Probe::Mute)
+        .Method("Link", &Probe::Link)
+        .Method("Click", &Probe::Click);
+  }
+};
+
+// Registers Probe (once) and returns the fixture scenes of the runner's tests.
+std::shared_ptr<const SceneLibrary> RunnerFixtureScenes(const std::string& directory = "basic");
+
+}  // namespace cb::test

@@ -1,0 +1,220 @@
+#include "runner/Script.h"
+
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+
+namespace cb {
+namespace {
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::RunnerFixtureScenes(); }  // registers Probe
+};
+
+struct SplitCase {
+  std::string line;
+  std::vector<std::string> args;
+};
+
+TEST_F(ScriptTest, SplitsOnBlanksAndKeepsQuotedBlanks) {
+  const SplitCase cases[] = {
+      {"press /Canvas/Play", {"press", "/Canvas/Play"}},
+      {"  press\t /Canvas/Play  ", {"press", "/Canvas/Play"}},
+      {"press \"/Canvas/Level 3 (locked)\"", {"press", "/Canvas/Level 3 (locked)"}},
+      {"expect text Label \"\"", {"expect", "text", "Label", ""}},
+      {"press /Canvas/Play # a comment", {"press", "/Canvas/Play"}},
+      {"# only a comment", {}},
+      {"expect text Label \"a # is text here\"", {"expect", "text", "Label", "a # is text here"}},
+      {"expect text Label \"say \\\"hi\\\" \\\\ back\"", {"expect", "text", "Label", "say \"hi\" \\ back"}},
+      {"press /Canvas/\"Level 3 (locked)\"", {"press", "/Canvas/Level 3 (locked)"}},
+      {"expect log a\\b", {"expect", "log", "a\\b"}},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(SplitArguments(c.line), c.args) << c.line;
+}
+
+TEST_F(ScriptTest, AnUnclosedQuoteIsAnError) {
+  EXPECT_THROW(SplitArguments("press \"/Canvas/Play"), ScriptError);
+}
+
+TEST_F(ScriptTest, QuotedArgumentsReadBack) {
+  for (std::string arg : {"plain", "two words", "", "quote\"inside", "back\\slash", "hash#tag"})
+    EXPECT_EQ(SplitArguments(QuoteArgument(arg)), std::vector<std::string>{arg}) << arg;
+}
+
+TEST_F(ScriptTest, ParsesEachCommand) {
+  auto parse = [](std::string_view line) { return *ParseCommand(line, 7); };
+
+  Command c = parse("scene \"Main_Menukyn\"");
+  EXPECT_EQ(c.verb, Verb::Scene);
+  EXPECT_EQ(c.key, "Main_Menukyn");
+  EXPECT_EQ(c.line, 7);
+
+  c = parse("tap Probe.Add 3");
+  EXPECT_EQ(c.verb, Verb::Tap);
+  EXPECT_EQ(c.method->name, "Add");
+  EXPECT_EQ(std::get<int>(*c.arg), 3);
+
+  c = parse("tap Probe.Bump");
+  ASSERT_TRUE(c.arg.has_value());
+  EXPECT_EQ(c.arg->index(), 0u);  // a method without an argument is called without one
+
+  c = parse("call Probe.Bump");
+  EXPECT_TRUE(c.object.empty());
+  EXPECT_EQ(c.method->name, "Bump");
+  c = parse("call @Probe.peer Probe.Add 5");
+  EXPECT_EQ(c.object, "@Probe.peer");
+  EXPECT_EQ(std::get<int>(*c.arg), 5);
+
+  c = parse("wait 1.5");
+  EXPECT_EQ(c.verb, Verb::Wait);
+  EXPECT_DOUBLE_EQ(c.seconds, 1.5);
+
+  c = parse("wait until store Lock2 3");
+  EXPECT_EQ(c.verb, Verb::WaitUntil);
+  EXPECT_EQ(c.condition.kind, ConditionKind::Store);
+  EXPECT_EQ(c.condition.value, 3);
+  EXPECT_DOUBLE_EQ(c.seconds, 60);  // the value is the condition's, the limit the default
+  c = parse("wait until not shown /Canvas/Panel 2.5");
+  EXPECT_TRUE(c.condition.negate);
+  EXPECT_DOUBLE_EQ(c.seconds, 2.5);
+
+  c = parse("frames 12");
+  EXPECT_EQ(c.frames, 12);
+
+  c = parse("set MyMode -1");
+  EXPECT_EQ(c.key, "MyMode");
+  EXPECT_EQ(c.value, -1);
+
+  c = parse("input button Fire down");
+  EXPECT_EQ(c.verb, Verb::InputButton);
+  EXPECT_TRUE(c.down);
+  c = parse("input axis Horizontal -0.5");
+  EXPECT_EQ(c.verb, Verb::InputAxis);
+  EXPECT_DOUBLE_EQ(c.seconds, -0.5);
+  c = parse("input pointer 10 20 held");
+  EXPECT_EQ(c.verb, Verb::InputPointer);
+  EXPECT_TRUE(c.down && c.held);
+  EXPECT_FLOAT_EQ(c.y, 20);
+
+  c = parse("enter /Goal");
+  EXPECT_TRUE(c.other.empty());
+  c = parse("move Player /Spawn");
+  EXPECT_EQ(c.other, "/Spawn");
+  c = parse("hurt 25");
+  EXPECT_DOUBLE_EQ(c.seconds, 25);
+
+  c = parse("expect not not field Probe.count 3");
+  EXPECT_FALSE(c.condition.negate);
+  EXPECT_EQ(c.condition.field->name, "count");
+  EXPECT_EQ(c.condition.text, "3");
+  c = parse("expect field /Other Probe.label other");
+  EXPECT_EQ(c.condition.object, "/Other");
+  c = parse("expect field Probe.Adds 1");  // a class-wide value
+  EXPECT_EQ(c.condition.field, nullptr);
+  EXPECT_EQ(c.condition.fieldName, "Probe.Adds");
+  c = parse("expect fill /Bar 0.25");
+  EXPECT_DOUBLE_EQ(c.condition.number, 0.25);
+
+  c = parse("## Stage 2: the menu");
+  EXPECT_EQ(c.verb, Verb::Note);
+  EXPECT_EQ(c.text, "Stage 2: the menu");
+}
+
+struct ErrorCase {
+  std::string line;
+  std::string message;  // a part of the error
+};
+
+TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
+  const ErrorCase cases[] = {
+      {"jump /Canvas", "unknown command 'jump'"},
+      {"press", "usage: press OBJECT"},
+      {"press a b", "usage: press OBJECT"},
+      {"scene", "usage: scene NAME"},
+      {"wait soon", "the time to wait must be a number"},
+      {"wait -1", "0 or more seconds"},
+      {"wait until", "expected a condition"},
+      {"wait until shown /A 1 2", "usage: wait until"},
+      {"frames 1.5", "a frame count is a whole number"},
+      {"set MyMode many", "32-bit integer"},
+      {"set MyMode 4294967296", "32-bit integer"},
+      {"tap Nope.Add 1", "unknown class 'Nope'"},
+      {"tap Probe.Fly", "class Probe has no method 'Fly'"},
+      {"tap Probe", "expected Class.method"},
+      {"tap Probe.Add", "Probe.Add takes an integer: say which"},
+      {"tap Probe.Add two", "Probe.Add takes an integer, not 'two'"},
+      {"call Probe.Bump 3", "Probe.Bump takes no argument"},
+      {"call /Manager", "usage: call"},
+      {"input key A down", "unknown input 'key'"},
+      {"input button Fire sideways", "usage: input button NAME down|up"},
+      {"input pointer 1 down", "usage: input pointer"},
+      {"expect", "expected a condition"},
+      {"expect shiny /A", "unknown condition 'shiny'"},
+      {"expect store Lock2", "usage: expect store KEY VALUE"},
+      {"expect shown /A extra", "unexpected 'extra'"},
+      {"expect field Probe.speed 1", "class Probe has no field 'speed'"},
+      {"expect field /Other Probe.Adds 1", "class-wide value: it takes no object"},
+      {"expect timescale fast", "a time scale must be a number"},
+      {"press @Nope", "unknown class 'Nope'"},
+      {"press @Probe.nothing", "class Probe has no field 'nothing'"},
+      {"press @Probe.targets[x]", "an index is a whole number"},
+      {"press @Probe.targets[1", "an index is written [i]"},
+      {"trace maybe", "usage: trace on|off"},
+      {"store now", "takes no arguments"},
+  };
+  for (const ErrorCase& c : cases) {
+    try {
+      ParseCommand(c.line, 4);
+      ADD_FAILURE() << "parsed: " << c.line;
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.Line(), 4) << c.line;
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
+    }
+  }
+}
+
+TEST_F(ScriptTest, AScriptKeepsLineNumbersAndStopsAtTheFirstBadLine) {
+  const Script ok =
+      Script::Parse("# start\n\nscene Menu\n  press Play  # go\n## done\nexpect text Label \"a  b\"\t# c\n", "a.scn");
+  ASSERT_EQ(ok.commands.size(), 4u);
+  EXPECT_EQ(ok.commands[3].text, "expect text Label \"a  b\"");  // as written, for messages
+  EXPECT_EQ(ok.commands[0].line, 3);
+  EXPECT_EQ(ok.commands[1].line, 4);
+  EXPECT_EQ(ok.commands[1].text, "press Play");
+  EXPECT_EQ(ok.commands[2].verb, Verb::Note);
+
+  try {
+    Script::Parse("scene Menu\r\npress Play\r\nexpect scene\r\nbogus\r\n", "b.scn");
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.Line(), 3);
+  }
+}
+
+TEST_F(ScriptTest, ConsoleCommandsAreRefusedInScripts) {
+  for (const char* text : {"history\n", "scene Menu\nquit\n"}) {
+    try {
+      Script::Parse(text, "c.scn");
+      ADD_FAILURE() << text;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(e.Message().find("console command"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ScriptTest, AnUnreadableFileIsAnError) {
+  EXPECT_THROW(Script::Load("/nonexistent/dir/x.scn"), ScriptError);
+}
+
+TEST_F(ScriptTest, HelpCoversEveryCommand) {
+  const std::string all = HelpText();
+  for (const char* verb : {"scene", "press", "tap", "call", "wait", "frames", "set", "input", "enter", "move", "kill",
+                           "hurt", "expect", "tree", "show", "store", "buttons", "history"})
+    EXPECT_NE(all.find(std::string("  ") + verb), std::string::npos) << verb;
+  EXPECT_NE(HelpText("expect").find("fill OBJECT VALUE"), std::string::npos);
+  EXPECT_NE(HelpText("fly").find("no command 'fly'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cb

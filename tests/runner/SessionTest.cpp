@@ -1,0 +1,371 @@
+#include "runner/Session.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "platform/ProgressStore.h"
+#include "platform/SceneLibrary.h"
+#include "platform/World.h"
+
+namespace cb {
+namespace {
+
+using test::Probe;
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SessionOptions options;
+    options.scenes = test::RunnerFixtureScenes();
+    options.store = &store;
+    options.file = "t.scn";
+    session = std::make_unique<Session>(options, out);
+  }
+  Outcome Run(std::string_view line) { return session->Execute(*ParseCommand(line, ++lineNumber)); }
+  void Ok(std::string_view line) {
+    const Outcome o = Run(line);
+    EXPECT_TRUE(o.ok) << line << ": " << o.message;
+  }
+  // Fails, with a message that holds `part`.
+  void Fails(std::string_view line, std::string_view part) {
+    const Outcome o = Run(line);
+    EXPECT_FALSE(o.ok) << line;
+    EXPECT_NE(o.message.find(part), std::string::npos) << line << " -> " << o.message;
+  }
+  World& world() { return session->GetWorld(); }
+  Probe& manager() { return *world().FindPath("/Manager")->GetComponent<Probe>(); }
+
+  MemoryProgressStore store;
+  std::ostringstream out;
+  std::unique_ptr<Session> session;
+  int lineNumber = 0;
+};
+
+TEST_F(SessionTest, NamesObjectsEveryWay) {
+  Ok("scene Menu");
+  struct Case {
+    std::string name;
+    std::string path;  // empty: an error holding `error`
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/Canvas/Play", "/Canvas/Play", ""},
+      {"/Canvas/Level 3 (locked)", "/Canvas/Level 3 (locked)", ""},
+      {"/Canvas/Panel/Close", "/Canvas/Panel/Close", ""},  // inactive objects have paths too
+      {"Close", "/Canvas/Panel/Close", ""},                // a bare name, active or not
+      {"Twin", "/Twin", ""},                               // the first in scene order
+      {"@Probe", "/Manager", ""},
+      {"@Probe.target", "/Canvas/Panel", ""},
+      {"@Probe.targets[1]", "/Canvas/Level 3 (locked)", ""},
+      {"@Probe.peer", "/Other", ""},  // a component reference names its object
+      {"/Canvas/Nope", "", "/Canvas has no child named 'Nope' (there: \"Play\""},
+      {"/Nope/Play", "", "has no root object named 'Nope'"},
+      {"Nope", "", "no object named 'Nope' in scene \"Menu\""},
+      {"@Probe.targets", "", "the field is a list; name an entry"},
+      {"@Probe.target[0]", "", "the field is not a list"},
+      {"@Probe.targets[2]", "", "is empty or its object is gone"},
+      {"@Probe.targets[3]", "", "the list has 3 entries"},
+      {"@Probe.missing", "", "is empty"},
+      {"@Probe.count", "", "the field refers to no object"},
+      {"@Button.onClick[0]", "/Manager", ""},  // a wired call names its target
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    GameObject* o = session->Resolve(c.name, &error);
+    if (c.path.empty()) {
+      EXPECT_EQ(o, nullptr) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << " -> " << error;
+    } else {
+      ASSERT_NE(o, nullptr) << c.name << " -> " << error;
+      EXPECT_EQ(o->Path(), c.path) << c.name;
+    }
+  }
+}
+
+TEST_F(SessionTest, NamingBeforeAnySceneSaysSo) {
+  std::string error;
+  EXPECT_EQ(session->Resolve("/Canvas", &error), nullptr);
+  EXPECT_NE(error.find("no scene is loaded"), std::string::npos);
+}
+
+TEST_F(SessionTest, SceneLoadsAndRunsItsFirstFrame) {
+  Ok("scene Menu");
+  EXPECT_EQ(world().SceneName(), "Menu");
+  EXPECT_EQ(world().FrameCount(), 1u);
+  Fails("scene Nowhere", "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\")");
+  const Outcome broken = Run("scene Broken");
+  EXPECT_FALSE(broken.ok);
+  EXPECT_TRUE(broken.fault);  // bad scene data, not a bad script
+  EXPECT_NE(broken.message.find("Broken.yaml"), std::string::npos) << broken.message;
+  EXPECT_EQ(world().SceneName(), "Menu");
+}
+
+TEST_F(SessionTest, PressRunsTheWiringAndTheFrame) {
+  Ok("scene Menu");
+  Ok("press /Canvas/Play");
+  EXPECT_EQ(manager().count, 2);
+  Ok("press Next");  // loads at the end of the frame the press ran in
+  EXPECT_EQ(world().SceneName(), "Second");
+}
+
+TEST_F(SessionTest, PressIsRefusedWhereAPlayerCouldNotPress) {
+  Ok("scene Menu");
+  Fails("press /Canvas/Panel/Close", "/Canvas/Panel/Close (hidden: /Canvas/Panel is inactive): a player cannot see it");
+  Fails("press \"/Canvas/Level 3 (locked)\"", "its Button is not interactable");
+  Fails("press /Canvas/Off", "its Button is disabled");
+  Fails("press /Canvas/Label", "/Canvas/Label has no Button");
+  EXPECT_EQ(manager().count, 0);
+  EXPECT_EQ(world().FrameCount(), 1u);  // a refused press runs no frame
+}
+
+TEST_F(SessionTest, TapFindsTheButtonThatOffersTheAction) {
+  Ok("scene Menu");
+  Ok("tap Probe.Add 2");
+  EXPECT_EQ(manager().count, 2);
+  Fails("tap Probe.Add 3", "no button a player could press calls Probe.Add 3; buttons that would: "
+                            "/Canvas/Level 3 (locked): its Button is not interactable");
+  Fails("tap Probe.Add 9", "buttons call it with: 2, 3, 4");
+  Fails("tap Probe.Bump", "/Canvas/Panel/Close (hidden");
+  Ok("call Probe.Reveal");
+  Ok("tap Probe.Bump");
+  EXPECT_EQ(manager().count, 3);
+}
+
+TEST_F(SessionTest, CallReachesHandlersAPlayerCannotPress) {
+  Ok("scene Menu");
+  Ok("call Probe.Add 5");  // the first Probe in the scene
+  EXPECT_EQ(manager().count, 5);
+  Ok("call @Probe.peer Probe.Add 1");
+  EXPECT_EQ(world().FindPath("/Other")->GetComponent<Probe>()->count, 1);
+  Fails("call /Canvas Probe.Bump", "/Canvas has no Probe component");
+}
+
+TEST_F(SessionTest, WaitRunsFramesOfVirtualTime) {
+  Ok("scene Menu");
+  Ok("wait 2");
+  EXPECT_EQ(world().FrameCount(), 1u + 120u);
+  EXPECT_NEAR(world().Time().unscaledTime, 1.0 / 60 + 2.0, 1e-9);
+  Ok("frames 3");
+  EXPECT_EQ(world().FrameCount(), 124u);
+  Ok("call Probe.Freeze");
+  Ok("wait 1");  // real time goes on at time scale 0 (from the call's own frame), scaled time does not
+  EXPECT_NEAR(world().Time().unscaledTime, 1.0 / 60 * 125 + 1.0, 1e-9);
+  EXPECT_NEAR(world().Time().time, 1.0 / 60 * 124, 1e-9);
+}
+
+TEST_F(SessionTest, WaitUntilStopsOnTheFrameTheConditionFirstHolds) {
+  Ok("scene Menu");
+  const double asked = world().Time().time;
+  Ok("call Probe.RevealLater");  // shows the panel 2 s of scaled time later
+  Ok("wait until shown /Canvas/Panel 5");
+  EXPECT_TRUE(world().FindPath("/Canvas/Panel")->ActiveInHierarchy());
+  EXPECT_GE(world().Time().time + 1e-9, asked + 2.0);
+  EXPECT_LT(world().Time().time, asked + 2.0 + 1.0 / 60);
+  const auto frames = world().FrameCount();
+  Ok("wait until shown /Canvas/Panel");  // holds already: no frame
+  EXPECT_EQ(world().FrameCount(), frames);
+  Fails("wait until hidden /Canvas/Panel 0.5", "not within 0.5 s: found /Canvas/Panel (shown)");
+  EXPECT_EQ(world().FrameCount(), frames + 30);
+  Fails("wait until shown /Canvas/Nope 0.1", "no object /Canvas/Nope");
+}
+
+TEST_F(SessionTest, ExpectationsReportWhatWasFound) {
+  Ok("scene Menu");
+  Ok("set Lock2 4");
+  Ok("press Play");
+  struct Case {
+    std::string line;
+    bool holds;
+    std::string found;  // a part of the message when it fails
+  };
+  const Case cases[] = {
+      {"expect scene Menu", true, ""},
+      {"expect scene Second", false, "found scene \"Menu\""},
+      {"expect store Lock2 4", true, ""},
+      {"expect store Lock1 1", false, "found Lock1 = 0"},
+      {"expect active /Canvas/Play", true, ""},
+      {"expect inactive /Canvas/Panel", true, ""},
+      {"expect active /Canvas/Panel/Close", true, ""},  // its own flag is on
+      {"expect shown /Canvas/Panel/Close", false, "found /Canvas/Panel/Close (hidden: /Canvas/Panel is inactive)"},
+      {"expect hidden Close", true, ""},
+      {"expect not shown /Canvas/Play", false, "found /Canvas/Play (shown)"},
+      {"expect exists /Canvas/Panel", true, ""},
+      {"expect not exists /Canvas/Gone", true, ""},
+      {"expect interactable Play", true, ""},
+      {"expect interactable \"/Canvas/Level 3 (locked)\"", false, "not interactable"},
+      {"expect interactable /Canvas/Label", false, "/Canvas/Label has no Button"},
+      {"expect not interactable /Canvas/Label", false, "has no Button"},  // an error is never negated away
+      {"expect timescale 1", true, ""},
+      {"expect volume 0", false, "found volume 1"},
+      {"expect field Probe.count 2", true, ""},
+      {"expect field Probe.count 2.0", true, ""},
+      {"expect field Probe.label other", false, "found Probe.label = probe"},
+      {"expect field /Other Probe.label other", true, ""},
+      {"expect field @Probe.peer Probe.label other", true, ""},
+      {"expect field Probe.target /Canvas/Panel", true, ""},
+      {"expect field Probe.Adds 1", true, ""},
+      {"expect text /Canvas/Label \"x\"", false, "/Canvas/Label has no Text"},
+      {"expect fill /Canvas/Label 1", false, "/Canvas/Label has no Image"},
+      {"expect shown /Canvas/Nope", false, "no object /Canvas/Nope"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Run(c.line);
+    EXPECT_EQ(o.ok, c.holds) << c.line << ": " << o.message;
+    if (!c.holds) {
+      EXPECT_NE(o.message.find(c.found), std::string::npos) << c.line << " -> " << o.message;
+    }
+  }
+}
+
+TEST_F(SessionTest, LogUrlAndSoundCountSinceTheLastExpectOfTheirKind) {
+  Ok("scene Menu");
+  Ok("call Probe.Add 1");
+  Ok("call Probe.Add 2");
+  Ok("call Probe.Link");
+  Ok("call Probe.Click");
+  Ok("expect log \"added 1\"");
+  Fails("expect log \"added 2\"", "no log since the last expect log");  // the first expect took both lines
+  Ok("call Probe.Add 7");
+  Fails("expect log \"added 8\"", "only 1 since the last expect log: \"added 7\"");
+  Ok("expect not log added");
+  Ok("expect url privacy");
+  Ok("expect not url privacy");
+  Ok("expect sound click");
+  Ok("call Probe.Click");
+  Fails("expect sound cli", "found only 1 since the last expect sound: \"click\"");
+}
+
+TEST_F(SessionTest, AFaultFailsTheCommandThatRan) {
+  Ok("scene Menu");
+  const Outcome o = Run("call Probe.Break");
+  EXPECT_FALSE(o.ok);
+  EXPECT_TRUE(o.fault);
+  EXPECT_NE(o.message.find("scene-data fault"), std::string::npos) << o.message;
+  EXPECT_NE(o.message.find("\"missing\""), std::string::npos) << o.message;
+  Ok("expect scene Menu");  // the game goes on, and the fault is not reported twice
+}
+
+TEST_F(SessionTest, SetWritesTheStoreAndMoveCopiesThePlacement) {
+  Ok("scene Menu");
+  Ok("set MyMode 3");
+  EXPECT_EQ(store.ReadInt("MyMode"), 3);
+  world().FindPath("/Other")->SetPosition({1, 2, 3});
+  Ok("move /Manager /Other");
+  EXPECT_EQ(world().FindPath("/Manager")->Position(), glm::vec3(1, 2, 3));
+}
+
+TEST_F(SessionTest, CommandsThatNeedTheGameSayWhatIsMissing) {
+  Ok("scene Menu");
+  Fails("kill /Other", "/Other is no enemy: no NpcDamage on it or below it");
+  Fails("hurt 10", "no shown FPSPlayer in scene \"Menu\"");
+  Fails("enter /Canvas", "/Canvas has no trigger collider");
+  Fails("enter /Canvas /Other", "/Canvas has no trigger collider");
+}
+
+TEST_F(SessionTest, TraceLinesCarryTimeKindAndText) {
+  session->SetTrace(true);
+  Ok("scene Menu");
+  Ok("call Probe.Reveal");
+  const std::string text = out.str();
+  EXPECT_NE(text.find("[   0.000s] > scene Menu\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[   0.000s] scene Menu\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[   0.017s] show /Canvas/Panel\n"), std::string::npos) << text;
+}
+
+TEST_F(SessionTest, JsonLinesAreEscaped) {
+  SessionOptions options;
+  options.scenes = test::RunnerFixtureScenes();
+  options.format = OutputFormat::Jsonl;
+  options.file = "dir/a \"b\".scn";
+  options.trace = true;
+  session.reset();
+  session = std::make_unique<Session>(options, out);
+  Ok("scene Menu");
+  Ok("call Probe.Add 1");
+  const std::string text = out.str();
+  EXPECT_NE(text.find(R"({"file":"dir/a \"b\".scn","line":2,"frame":1,"time":0.017,"kind":"log","text":"added 1"})"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(SessionTest, InspectionListsWhatAPlayerSees) {
+  Ok("scene Menu");
+  out.str("");
+  Ok("buttons");
+  EXPECT_EQ(out.str(),
+            "/Canvas/Play: Probe.Add 2 on /Manager\n"
+            "/Canvas/Next: Probe.LoadNext on /Manager\n");
+  out.str("");
+  Ok("tree /Canvas");
+  EXPECT_EQ(out.str(),
+            "/Canvas  (+1 inactive)\n"
+            "  Play  [Button]\n"
+            "  Level 3 (locked)  [Button]\n"
+            "  Off  [Button (disabled)]\n"
+            "  Next  [Button]\n"
+            "  Label\n");
+  out.str("");
+  Ok("show /Other");
+  EXPECT_NE(out.str().find("  Probe\n    count = 0\n    label = other\n"), std::string::npos) << out.str();
+  out.str("");
+  Ok("set Lock2 4");
+  Ok("store");
+  EXPECT_EQ(out.str(), "Lock2 = 4\n");
+}
+
+
+TEST_F(SessionTest, EnterPutsThePlayerIntoTheVolumeForTheNextPhysicsStep) {
+  Ok("scene Arena");
+  Ok("enter /Goal");
+  // The player's collider (0.5 above its object) now sits at the trigger's centre.
+  EXPECT_EQ(world().FindPath("/Player")->Position(), glm::vec3(10, 0.5f, 0));
+  Ok("wait until field /Goal Probe.entered 1 0.1");
+  Ok("enter Goal Crate");  // anyone with a collider
+  EXPECT_EQ(world().FindPath("/Crate")->Position(), glm::vec3(10, 1, 0));
+  Fails("enter /Goal /Ghost", "/Ghost (shown) has no enabled collider");
+  Fails("enter \"/Closed Goal\"", "the trigger of /Closed Goal is switched off: its collider is disabled");
+}
+
+TEST_F(SessionTest, KillRunsThePackagesDamageOperation) {
+  Ok("scene Arena");
+  Ok("kill /Enemies/Guard");  // the hit points sit on its model
+  Ok("expect field /Enemies/Guard/Model NpcDamage.dead true");
+  Ok("expect field /Enemies/Guard/Model NpcDamage.hitPoints 0");
+  Fails("kill Guard", "/Enemies/Guard/Model is already dead");
+}
+
+TEST_F(SessionTest, HurtDamagesTheFirstPersonPlayer) {
+  Ok("scene Arena");
+  Ok("hurt 30");
+  Ok("expect field FPSPlayer.health 70");
+  Ok("hurt 100");
+  Ok("expect field FPSPlayer.dead true");
+}
+
+TEST_F(SessionTest, InputReachesTheTouchControlsOnTheNextFrame) {
+  Ok("scene Arena");
+  Ok("input button Fire down");
+  Ok("frames 1");
+  Ok("expect field /Goal Probe.fired 1");
+  Ok("frames 2");  // held, not down again
+  Ok("expect field /Goal Probe.fired 1");
+  Ok("input button Fire up");
+  Ok("input axis Horizontal 0.5");
+  Ok("input pointer 100 200 down");
+  Ok("input pointer 120 200 held");
+  Ok("input pointer 120 200 up");
+}
+
+TEST_F(SessionTest, LabelsBarsAndCanvasesAreReadAsAPlayerSeesThem) {
+  Ok("scene Arena");
+  Ok("expect text /Canvas/Score \"Score: 3\"");
+  Fails("expect text Score \"Score: 4\"", "found text \"Score: 3\"");
+  Ok("expect fill Bar 0.2505");
+  Fails("expect fill Bar 0.3", "found fill 0.25");
+  Fails("press /Hud/Pause", "its canvas /Hud is switched off");
+}
+
+}  // namespace
+}  // namespace cb
