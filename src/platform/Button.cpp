@@ -1,10 +1,17 @@
 #include "platform/Button.h"
 
+#include "platform/Canvas.h"
 #include "platform/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Button)
+
+bool Button::Pressable() const {
+  if (!interactable || !IsActiveAndEnabled()) return false;
+  const Canvas* canvas = Canvas::Of(gameObject());
+  return !canvas || canvas->Enabled();
+}
 
 void Button::Press() {
   // A wired call may change the list (it may even destroy this button at the end

@@ -13,8 +13,9 @@ class Button : public Component {
   bool interactable = true;
   std::vector<Wiring> onClick;
 
-  // What a player could press now: on an active object, enabled and interactable.
-  bool Pressable() const { return interactable && IsActiveAndEnabled(); }
+  // What a player could press now: enabled, interactable, on an active object,
+  // and drawn on a canvas that is enabled (or on none).
+  bool Pressable() const;
   void Press();
 
   static void Describe(ClassBuilder<Button>& b) {

@@ -23,11 +23,9 @@ glm::quat LookRotation(glm::vec3 forward, glm::vec3 up) {
   const float len = glm::length(forward);
   if (len < 1e-7f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   forward /= len;
-  glm::vec3 right = glm::cross(up, forward);
-  if (glm::length(right) < 1e-6f) right = glm::cross(glm::vec3(0.0f, 0.0f, -1.0f), forward);  // straight up or down
-  right = glm::normalize(right);
-  const glm::vec3 trueUp = glm::cross(forward, right);
-  return glm::normalize(glm::quat_cast(glm::mat3(right, trueUp, forward)));
+  // Looking straight up or down: any up that is not parallel will do.
+  if (glm::length(glm::cross(up, forward)) < 1e-6f) up = glm::vec3(0.0f, 0.0f, -1.0f);
+  return glm::normalize(glm::quatLookAtLH(forward, up));
 }
 
 glm::quat RotateToward(const glm::quat& from, const glm::quat& to, float maxRadians) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/ClassWideValues.h"
 #include "platform/Collider.h"
 #include "platform/FieldTraits.h"
@@ -345,9 +346,8 @@ std::string Session::WhyNotPressable(const GameObject& o) const {
   if (!o.ActiveInHierarchy()) return Where(o) + ": a player cannot see it";
   if (!button->Enabled()) return o.Path() + ": its Button is disabled";
   if (!button->interactable) return o.Path() + ": its Button is not interactable";
-  for (const GameObject* p = &o; p; p = p->Parent())
-    if (const Component* canvas = ComponentNamed(*p, "Canvas"); canvas && !canvas->Enabled())
-      return fmt::format("{}: its canvas {} is switched off", o.Path(), p->Path());
+  if (const Canvas* canvas = Canvas::Of(o); canvas && !canvas->Enabled())
+    return fmt::format("{}: its canvas {} is switched off", o.Path(), canvas->gameObject().Path());
   return {};
 }
 

@@ -64,7 +64,7 @@ class FistFightTest : public ::testing::Test {
   // The bottle flies at the thug's body and is caught after it lands.
   void ThrowBottleAtThug() {
     GameObject& bottle = *world().FindPath("/Bottle");
-    const glm::vec3 body = thug_->Position() + glm::vec3(0, 1, 0);
+    const glm::vec3 body = thug_->Position();
     bottle.SetPosition(body + glm::vec3(0, 0, -2));
     auto& rb = *bottle.GetComponent<Rigidbody>();
     rb.velocity = glm::vec3(0, 0, 10);

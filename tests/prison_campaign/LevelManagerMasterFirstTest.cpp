@@ -291,7 +291,7 @@ TEST_F(LevelManagerMasterFirstTest, PauseSilencesTheCarOnlyWhileItIsOut) {
   Load(0);  // starts in the car
   Frame();
   GameObject& engine = Object("/Car/Engine Sound");
-  Press("/FPS Controls/Pause");
+  Press("/Dashboard/Pause");
   EXPECT_FALSE(engine.ActiveSelf());
   EXPECT_TRUE(Object("/Pause Panel").ActiveSelf());
   EXPECT_EQ(world().TimeScale(), 0.0f);

@@ -1,0 +1,102 @@
+// The fighters' scene fragment (scenes/fragments/FistFighters.yaml) included into
+// a small scene: it parses, and copies of its templates fight and patrol.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <glm/geometric.hpp>
+
+#include "CombatTestKit.h"
+#include "platform/FPSPlayer.h"
+#include "platform/SceneLibrary.h"
+
+namespace cb {
+namespace {
+
+using namespace combat_test;
+namespace fs = std::filesystem;
+
+constexpr const char* kWrapper = R"(include: [fragments/FistFighters.yaml]
+objects:
+  - name: PrisonManager
+    active: false
+    components: [{class: LevelManagerMasterFirst, Shooter: /Player}]
+  - name: Player
+    tag: Player
+    components:
+      - {class: FPSPlayer}
+      - {class: BoxCollider, size: [0.6, 1.8, 0.6], center: [0, 0.9, 0]}
+)";
+
+class FragmentTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("cellbreak-fistfighters-" + std::to_string(rd()));
+    fs::create_directories(dir_ / "fragments");
+    fs::copy_file(fs::path(CELLBREAK_SCENES_DIR) / "fragments" / "FistFighters.yaml", dir_ / "fragments" / "FistFighters.yaml");
+    std::ofstream(dir_ / "FragmentCheck.yaml") << kWrapper;
+    std::ofstream(dir_ / "build.yaml") << "scenes:\n  - {name: FragmentCheck, file: FragmentCheck.yaml}\n";
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void SetUp() override {
+    world_ = std::make_unique<World>(WorldOptions{.scenes = std::make_shared<SceneLibrary>(dir_)});
+    SetMode(*world_, 0);
+    ASSERT_TRUE(world_->LoadSceneNow("FragmentCheck"));
+    LevelManagerMasterFirst::ins = world_->FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>();
+    player_ = world_->FindPath("/Player");
+  }
+  GameObject& Place(const std::string& name, glm::vec3 at, float heading = 0.0f) {
+    GameObject* original = world_->FindTemplate(name);
+    EXPECT_NE(original, nullptr) << name;
+    return world_->Instantiate(*original, at, Yaw(heading));
+  }
+
+  static inline fs::path dir_;
+  std::unique_ptr<World> world_;
+  GameObject* player_ = nullptr;
+};
+
+TEST_F(FragmentTest, AFistFighterCopyChasesAndPunchesWithItsOwnParts) {
+  GameObject& fighter = Place("FistFighter", {0, 0, 10}, 180.0f);
+  auto& ped = *fighter.GetComponent<FightingPed_AA>();
+  EXPECT_EQ(ped.navAgent.Get(), fighter.GetComponent<NavMeshAgent>()) << "references point into the copy";
+  EXPECT_EQ(fighter.FindChild("Torso")->GetComponent<HitBoxEnemy_AA>()->parentobj.Get(), &fighter);
+  auto& fps = *player_->GetComponent<FPSPlayer>();
+  for (int i = 0; i < 400 && fps.health >= 100.0f; ++i) world_->Step(kFrame);
+  EXPECT_FLOAT_EQ(fps.health, 75.0f);
+  EXPECT_EQ(world_->FaultCount(), 0u);
+}
+
+TEST_F(FragmentTest, APatrolFighterWalksItsRouteUntilThePlayerComesNear) {
+  GameObject& group = Place("PatrolFighter", {40, 0, 40});
+  GameObject& walker = *group.FindChild("Walker");
+  auto& walk = *walker.GetComponent<NavMeshMovementPoints>();
+  RunFor(*world_, 0.1);
+  ASSERT_EQ(walk.targertArray.size(), 4u);
+  EXPECT_EQ(walk.targertArray[1].Get(), group.FindChild("Route/Point 2"));
+  EXPECT_EQ(walk.agentDestination.Get(), walker.FindChild("ReferenceMovingPoint"));
+  RunFor(*world_, 6.0);
+  EXPECT_GE(walk.pointCount, 1) << "it walked on to a later point";
+  player_->SetPosition(walker.Position() + glm::vec3(5, 0, 0));
+  Frames(*world_, 1);
+  EXPECT_FALSE(walk.canMove);
+  EXPECT_EQ(world_->FaultCount(), 0u);
+}
+
+TEST_F(FragmentTest, APoliceFighterCopyStartsWithoutFaults) {
+  GameObject& police = Place("PoliceFighter", {20, 0, 0});
+  RunFor(*world_, 1.0);
+  EXPECT_TRUE(police.GetComponent<FightingPed_AA>()->navAgent.Get()->hasPath());
+  Place("PlayerFist", {0, -50, 0});
+  RunFor(*world_, 0.2);
+  EXPECT_EQ(world_->FaultCount(), 0u);
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,45 @@
+#include "platform/Button.h"
+
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+#include "platform/Canvas.h"
+
+namespace cb::test {
+namespace {
+
+TEST(Button, PressRunsItsWiredCallsInOrder) {
+  RegisterTestComponents();
+  World world;
+  auto& target = world.CreateObject("Target");
+  auto& r = target.AddComponent<Recorder>();
+  auto& button = world.CreateObject("Go").AddComponent<Button>();
+  const ClassInfo& cls = ClassInfo::Of<Recorder>();
+  button.onClick = {{ObjectRef(&target), &cls, cls.FindMethod("Add"), MethodArg{5}},
+                    {ObjectRef(&target), &cls, cls.FindMethod("Add"), MethodArg{-2}}};
+  button.Press();
+  EXPECT_EQ(r.count, 3);
+}
+
+TEST(Button, OnlyWhatAPlayerCouldPressIsPressable) {
+  World world;
+  auto& canvasObject = world.CreateObject("Canvas");
+  auto& canvas = canvasObject.AddComponent<Canvas>();
+  auto& panel = world.CreateObject("Panel", &canvasObject);
+  auto& button = world.CreateObject("Go", &panel).AddComponent<Button>();
+  EXPECT_TRUE(button.Pressable());
+  button.interactable = false;
+  EXPECT_FALSE(button.Pressable());
+  button.interactable = true;
+  canvas.SetEnabled(false);
+  EXPECT_FALSE(button.Pressable()) << "a switched-off canvas draws nothing to press";
+  canvas.SetEnabled(true);
+  panel.SetActive(false);
+  EXPECT_FALSE(button.Pressable());
+  panel.SetActive(true);
+  button.SetEnabled(false);
+  EXPECT_FALSE(button.Pressable());
+}
+
+}  // namespace
+}  // namespace cb::test
