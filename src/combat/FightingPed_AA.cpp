@@ -28,6 +28,9 @@ constexpr float kChaseStoppingDistance = 2.0f;
 constexpr float kTurnRate = 6.0f;  // fraction of the remaining turn per second
 constexpr double kHitNumberReset = 0.4;
 constexpr double kFistsOff = 1.5;
+// The agent parks exactly on its stopping circle; a millimetre of slack keeps float
+// rounding of the measured distance from deciding whether the fighter can punch.
+constexpr float kReachSlack = 1e-3f;
 
 glm::quat YawRotation(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)); }
 
@@ -120,7 +123,7 @@ void FightingPed_AA::OnFrame() {
       anim.SetFloat("speed", ratio);
     }
     // 5. Reach.
-    if (distance <= agent.stoppingDistance) {
+    if (distance <= agent.stoppingDistance + kReachSlack) {
       UpdateRotation();
       canPunch = true;
     } else {

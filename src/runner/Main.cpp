@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include "platform/ProgressStore.h"
@@ -27,9 +28,6 @@
 #include "runner/Script.h"
 #include "runner/Session.h"
 
-#ifndef CELLBREAK_VERSION
-#define CELLBREAK_VERSION "0.1.0"
-#endif
 
 namespace cb {
 
@@ -83,83 +81,35 @@ struct UsageError {
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine cl;
-  bool sawMode = false;
-  bool onlyFiles = false;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    if (!onlyFiles && arg.rfind("--", 0) == 0 && arg.size() > 2) {
-      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    } else if (!onlyFiles && arg.rfind("-j", 0) == 0 && arg.size() > 2) {
-      inlineValue = arg.substr(2);
-      arg = "-j";
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw UsageError{fmt::format("option {} needs a value", arg)};
-      return args[++i];
-    };
-    auto flag = [&] {
-      if (inlineValue) throw UsageError{fmt::format("option {} takes no value", arg)};
-    };
-    auto integer = [&](std::int64_t lo, std::int64_t hi) {
-      const std::string text = value();
-      auto n = ParseInteger(text);
-      if (!n || *n < lo || *n > hi) throw UsageError{fmt::format("option {}: '{}' is not a whole number from {} to {}", arg, text, lo, hi)};
-      return *n;
-    };
-    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (!sawMode && cl.files.empty() && (arg == "run" || arg == "play")) {
-        cl.mode = arg == "run" ? CommandLine::Mode::Run : CommandLine::Mode::Console;
-        sawMode = true;
-      } else if (cl.mode == CommandLine::Mode::Run) {
-        cl.files.push_back(arg);
-      } else {
-        throw UsageError{fmt::format("unexpected '{}' (scenario files are played by 'cellbreak run FILE...')", arg)};
-      }
-    } else if (arg == "--") {
-      onlyFiles = true;
-    } else if (arg == "--help" || arg == "-h") {
-      cl.help = true;
-    } else if (arg == "--version") {
-      cl.version = true;
-    } else if (arg == "--scenes") {
-      cl.scenes = value();
-    } else if (arg == "--store") {
-      cl.store = value();
-    } else if (arg == "--fresh-store") {
-      flag();
-      cl.freshStore = true;
-    } else if (arg == "--seed") {
-      cl.seed = static_cast<std::uint32_t>(integer(0, UINT32_MAX));
-    } else if (arg == "--fps") {
-      const std::string text = value();
-      auto n = ParseNumber(text);
-      if (!n || *n < 1 || *n > 10000) throw UsageError{fmt::format("option --fps: '{}' is not a frame rate from 1 to 10000", text)};
-      cl.fps = *n;
-    } else if (arg == "--trace") {
-      flag();
-      cl.trace = true;
-    } else if (arg == "--format") {
-      const std::string text = value();
-      if (text == "text")
-        cl.format = OutputFormat::Text;
-      else if (text == "jsonl")
-        cl.format = OutputFormat::Jsonl;
-      else
-        throw UsageError{fmt::format("option --format: '{}' is neither text nor jsonl", text)};
-    } else if (arg == "-j" || arg == "--jobs") {
-      cl.jobs = static_cast<int>(integer(1, 1024));
-    } else if (arg == "--junit") {
-      cl.junit = value();
-    } else {
-      throw UsageError{fmt::format("unknown option '{}'", arg)};
-    }
+  CLI::App app{"cellbreak"};
+  app.set_help_flag();  // the usage text above is the help
+  app.fallthrough();    // options may stand before or after the subcommand
+  app.add_flag("-h,--help", cl.help);
+  app.add_flag("--version", cl.version);
+  std::string scenes, store, format = "text", junit;
+  CLI::Option* scenesOption = app.add_option("--scenes", scenes);
+  CLI::Option* storeOption = app.add_option("--store", store);
+  app.add_flag("--fresh-store", cl.freshStore);
+  app.add_option("--seed", cl.seed);
+  app.add_option("--fps", cl.fps)->check(CLI::Range(1.0, 10000.0));
+  app.add_flag("--trace", cl.trace);
+  app.add_option("--format", format)->check(CLI::IsMember({"text", "jsonl"}));
+  app.add_option("-j,--jobs", cl.jobs)->check(CLI::Range(1, 1024));
+  CLI::Option* junitOption = app.add_option("--junit", junit);
+  CLI::App* run = app.add_subcommand("run");
+  run->add_option("files", cl.files);
+  app.add_subcommand("play");
+  app.require_subcommand(0, 1);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
   }
+  cl.mode = run->parsed() ? CommandLine::Mode::Run : CommandLine::Mode::Console;
+  if (scenesOption->count()) cl.scenes = scenes;
+  if (storeOption->count()) cl.store = store;
+  if (junitOption->count()) cl.junit = junit;
+  cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
   if (cl.help || cl.version) return cl;
   if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
   if (cl.mode == CommandLine::Mode::Console && (cl.junit || cl.jobs != 1))
@@ -176,8 +126,8 @@ std::optional<std::filesystem::path> DefaultScenes() {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (const char* env = std::getenv("CELLBREAK_SCENES"); env && *env) return fs::path(env);
-  const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scenes";
-  if (source.is_absolute() && fs::exists(source / "build.yaml", ec)) return source;
+  const fs::path source = CELLBREAK_SCENES_DIR;
+  if (fs::exists(source / "build.yaml", ec)) return source;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     for (const fs::path& candidate : {exe.parent_path().parent_path() / "scenes", exe.parent_path() / "scenes"})

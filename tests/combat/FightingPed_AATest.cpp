@@ -90,6 +90,54 @@ TEST(FighterTargetTest, AMissingManagerIsASceneFaultNotACrash) {
   EXPECT_FALSE(f.agent->hasPath());
 }
 
+// --- reach -------------------------------------------------------------------------
+
+struct ReachCase {
+  float distance;
+  bool canPunch;
+};
+class FighterReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(FighterReachTest, PunchesWithinTheStoppingDistanceOfTwo) {
+  const ReachCase c = GetParam();
+  World world;
+  SetMode(world, 0);
+  GameObject& shooter = MakeTarget(world, "Shooter", {0, 1, c.distance});
+  InstallPrisonManager(world, shooter);
+  Fighter f = MakeFighter(world, {.position = {0, 1, 0}});
+  Frames(world, 1);
+  EXPECT_EQ(f.ped->canPunch, c.canPunch);
+  EXPECT_EQ(f.anim->GetBool("canPunch"), c.canPunch);
+}
+
+// The agent parks on its stopping circle: a target measured a hair beyond it (float
+// rounding of the parked position) is still within reach.
+INSTANTIATE_TEST_SUITE_P(Distances, FighterReachTest,
+                         ::testing::Values(ReachCase{1.5f, true}, ReachCase{2.0f, true}, ReachCase{2.0000012f, true},
+                                           ReachCase{2.01f, false}, ReachCase{10.0f, false}));
+
+TEST(FighterReachTest, AChasingFighterParkedByItsAgentPunches) {
+  World world;
+  SetMode(world, 0);
+  GameObject& shooter = MakeTarget(world, "Shooter", {0, 1, 42});
+  InstallPrisonManager(world, shooter);
+  Fighter f = MakeFighter(world, {.position = {3, 1, 30}});
+  RunFor(world, 5.0);
+  EXPECT_TRUE(f.ped->canPunch);
+  EXPECT_NE(f.ped->temphitnumber, 0);
+}
+
+TEST(FighterReachTest, AnAgentWithoutSpeedCountsAsStanding) {
+  World world;
+  SetMode(world, 0);
+  GameObject& shooter = MakeTarget(world, "Shooter", {0, 0, 10});
+  InstallPrisonManager(world, shooter);
+  Fighter f = MakeFighter(world);
+  f.agent->speed = 0.0f;
+  Frames(world, 2);
+  EXPECT_FLOAT_EQ(f.anim->GetFloat("speed"), 0.0f);
+}
+
 // --- patrol hand-over ------------------------------------------------------------
 
 struct HandOverCase {
