@@ -110,6 +110,9 @@ class Animator : public Component {
         .Field("states", &Animator::states)
         .Field("events", &Animator::events)
         .Field("speed", &Animator::speed);
+    b.Method("SetTrigger", &Animator::SetTrigger)
+        .Method("ResetTrigger", &Animator::ResetTrigger)
+        .Method("Play", &Animator::Play);
   }
 
  private:

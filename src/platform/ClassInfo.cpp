@@ -12,6 +12,7 @@ std::string_view ArgKindName(ArgKind kind) {
     case ArgKind::Int: return "an integer";
     case ArgKind::Float: return "a number";
     case ArgKind::Bool: return "true or false";
+    case ArgKind::String: return "a text";
   }
   return "?";
 }
@@ -21,6 +22,7 @@ std::string FormatArg(const MethodArg& arg) {
     case 1: return std::to_string(std::get<int>(arg));
     case 2: return field_detail::FormatNumber(std::get<float>(arg));
     case 3: return std::get<bool>(arg) ? "true" : "false";
+    case 4: return "\"" + std::get<std::string>(arg) + "\"";
     default: return "";
   }
 }

@@ -24,8 +24,8 @@ class ClassInfo;
 class Sequence;
 class MaterialRef;
 
-using MethodArg = std::variant<std::monostate, int, float, bool>;
-enum class ArgKind { None, Int, Float, Bool };
+using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
+enum class ArgKind { None, Int, Float, Bool, String };
 std::string_view ArgKindName(ArgKind kind);
 std::string FormatArg(const MethodArg& arg);
 
@@ -144,6 +144,11 @@ class ClassBuilder {
   ClassBuilder& Method(std::string name, void (C::*fn)(bool)) {
     return Add(std::move(name), ArgKind::Bool,
                [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<bool>(a)); });
+  }
+  template <class C>
+  ClassBuilder& Method(std::string name, void (C::*fn)(std::string_view)) {
+    return Add(std::move(name), ArgKind::String,
+               [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
   }
   // A timed sequence by name: calling it starts the sequence on its component.
   template <class C>

@@ -113,6 +113,10 @@ FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx) {
       if (!arg) ctx.Fail(v, fmt::format("{} takes a true or false 'arg'", call->scalar));
       argValue = ParseBool(*arg, ctx);
       break;
+    case ArgKind::String:
+      if (!arg || !arg->IsScalar()) ctx.Fail(arg ? *arg : v, fmt::format("{} takes a text 'arg'", call->scalar));
+      argValue = arg->scalar;
+      break;
   }
   return FieldValue::List{link, className, methodName, argValue};
 }
@@ -129,6 +133,8 @@ void AssignWiring(Wiring& w, const FieldValue& value, const LinkTable& links) {
     w.arg = static_cast<float>(arg.As<double>());
   else if (std::holds_alternative<bool>(arg.v))
     w.arg = arg.As<bool>();
+  else if (std::holds_alternative<std::string>(arg.v))
+    w.arg = arg.As<std::string>();
   else
     w.arg = std::monostate{};
 }

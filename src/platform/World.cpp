@@ -506,7 +506,7 @@ Component* World::ResolveComponent(const HandleBits& bits) const {
 // Named methods, scheduled calls, sequences
 
 void World::Invoke(Component& target, const MethodInfo& method, const MethodArg& arg) {
-  static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Int, ArgKind::Float, ArgKind::Bool};
+  static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String};
   const ArgKind given = kinds[arg.index()];
   if (given != method.arg) {
     ReportFault(fmt::format("{}.{} takes {} but was called with {}", target.Class().name, method.name,

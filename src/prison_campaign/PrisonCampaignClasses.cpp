@@ -4,7 +4,6 @@
 
 #include "platform/ClassInfo.h"
 #include "platform/ClassWideValues.h"
-#include "prison_campaign/AnimatorTrigger.h"
 #include "prison_campaign/CutsceneManager.h"
 #include "prison_campaign/LevelHandlers.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
@@ -21,7 +20,6 @@ void RegisterPrisonCampaignClasses(ClassRegistry& registry) {
   registry.Add<TimeController>();
   registry.Add<CutsceneManager>();
   registry.Add<cutsceneskipper>();
-  registry.Add<AnimatorTrigger>();
 
   // Each reader names the class-wide value itself: the values are per thread, so a
   // reference taken here would read the registering thread's copy.

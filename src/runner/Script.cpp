@@ -62,6 +62,8 @@ MethodArg ParseArg(const MethodInfo& m, const ClassInfo& cls, std::string_view t
       if (text == "true") return true;
       if (text == "false") return false;
       Fail(fmt::format("{}.{} takes true or false, not '{}'", cls.name, m.name, text));
+    case ArgKind::String:
+      return std::string(text);
   }
   Fail("unknown argument kind");
 }
