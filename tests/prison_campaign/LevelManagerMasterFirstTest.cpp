@@ -186,7 +186,8 @@ TEST_F(LevelManagerMasterFirstTest, LevelContentHoldsItsEnemies) {
     while (!stack.empty()) {
       const GameObject* o = stack.back();
       stack.pop_back();
-      if (o->tag == "Enemy" && o->GetComponent<NpcDamage>()) ++enemies;
+      // Police fighters ("Flesh") are enemies too: their deaths count as kills.
+      if ((o->tag == "Enemy" || o->tag == "Flesh") && o->GetComponent<NpcDamage>()) ++enemies;
       for (const GameObject* c : o->Children()) stack.push_back(c);
     }
     EXPECT_EQ(enemies, m.Enemies[level]) << "level " << level;

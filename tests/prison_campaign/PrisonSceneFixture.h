@@ -31,7 +31,7 @@ inline std::shared_ptr<SceneLibrary> PrisonScenes() {
       fs::remove_all(dir);
       fs::create_directories(dir);
       const fs::path shipped(CELLBREAK_SCENES_DIR);
-      for (const char* entry : {"GamePlaykyn.yaml", "GamePlaykyn", "MainGamePlayFIRST.yaml", "MainGamePlayFIRST 1.yaml", "Start 1.yaml"})
+      for (const char* entry : {"GamePlaykyn.yaml", "GamePlaykyn", "fragments", "MainGamePlayFIRST.yaml", "MainGamePlayFIRST 1.yaml", "Start 1.yaml"})
         fs::create_symlink(shipped / entry, dir / entry);
       for (const char* stem : {"Main_Menukyn", "Shooting game"})
         std::ofstream(dir / (std::string(stem) + ".yaml")) << "objects:\n  - name: StandIn\n";
