@@ -11,6 +11,7 @@
 #include "platform/Collider.h"
 #include "platform/Collision.h"
 #include "platform/Image.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/World.h"
 
 namespace cb {
@@ -24,20 +25,6 @@ constexpr double kFleshHidden = 4.0;
 constexpr double kTookLock = 1.0;
 constexpr double kHitFxLife = 0.5;
 constexpr int kDeathType = 2;
-
-// The rotation whose forward axis is `forward` and whose up axis leans to `up`;
-// no rotation when `forward` is zero.
-glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
-  const float len = glm::length(forward);
-  if (len < 1e-6f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  const glm::vec3 z = forward / len;
-  glm::vec3 x = glm::cross(up, z);
-  if (glm::length(x) < 1e-6f) x = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), z);
-  if (glm::length(x) < 1e-6f) x = glm::vec3(1.0f, 0.0f, 0.0f);
-  x = glm::normalize(x);
-  const glm::vec3 y = glm::cross(z, x);
-  return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-}
 
 }  // namespace
 

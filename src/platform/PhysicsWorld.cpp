@@ -23,8 +23,10 @@ glm::quat LookRotation(glm::vec3 forward, glm::vec3 up) {
   const float len = glm::length(forward);
   if (len < 1e-7f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   forward /= len;
-  // Looking straight up or down: any up that is not parallel will do.
-  if (glm::length(glm::cross(up, forward)) < 1e-6f) up = glm::vec3(0.0f, 0.0f, -1.0f);
+  // An up along the forward axis says nothing: take world up, or for a look
+  // straight up or down, backward.
+  if (glm::length(glm::cross(up, forward)) < 1e-6f)
+    up = std::abs(forward.y) < 0.999f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(0.0f, 0.0f, -1.0f);
   return glm::normalize(glm::quatLookAtLH(forward, up));
 }
 
