@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/ProgressKeys.h"
-#include "menus/WebLinks.h"
+#include "core/WebLinks.h"
 #include "platform/AppServices.h"
 #include "platform/Button.h"
 #include "platform/World.h"

@@ -4,6 +4,7 @@
 
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
+#include "core/WebLinks.h"
 #include "platform/AppServices.h"
 #include "platform/AudioListener.h"
 #include "platform/Camera.h"
@@ -233,6 +234,6 @@ void LevelManagerMasterFirst::waitforsuccess() { ScheduleCall("Success", 10.0); 
 void LevelManagerMasterFirst::waitforsuccess2() { ScheduleCall("Success", 4.0); }
 void LevelManagerMasterFirst::victorytosucces() { Req(success1).SetActive(true); }
 
-void LevelManagerMasterFirst::Moree() { world().Service<AppServices>().OpenUrl(kMakerStorePage); }
+void LevelManagerMasterFirst::Moree() { world().Service<AppServices>().OpenUrl(std::string(weblinks::kMoreGames)); }
 
 }  // namespace cb

@@ -98,9 +98,6 @@ class LevelManagerMasterFirst : public Component {
   // "MyCurrentLevel_First" as stored now.
   std::int32_t CurrentLevel() const;
 
-  // The maker's store page opened by `Moree`.
-  static constexpr const char* kMakerStorePage = "https://play.google.com/store/apps/developer?id=Cellbreak";
-
   static void Describe(ClassBuilder<LevelManagerMasterFirst>& b) {
     using M = LevelManagerMasterFirst;
     b.Field("success1", &M::success1).Field("weaponsset", &M::weaponsset).Field("weapons", &M::weapons);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestWorld.h"
-#include "menus/WebLinks.h"
+#include "core/WebLinks.h"
 
 namespace cb::test {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The web pages the start screen opens. They live here, in one place, so that a
+// The web pages the game opens (the start screen, the level managers). They live here, in one place, so that a
 // new store listing or policy page is a one-line change. They are fixed addresses:
 // nothing a player or a scene file supplies ever becomes part of one.
 #include <string_view>
