@@ -159,7 +159,8 @@ std::unique_ptr<GameObject> World::NewObject(std::string name) {
 GameObject& World::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
   GameObject* raw = object.get();
   raw->slot_ = objectSlots_.Insert(raw, raw->generation_);
-  owned_.push_back(std::move(object));
+  if (owned_.size() <= raw->slot_) owned_.resize(raw->slot_ + 1);
+  owned_[raw->slot_] = std::move(object);
   raw->parent_ = parent;
   if (parent) {
     raw->template_ = parent->template_;
@@ -400,15 +401,12 @@ void World::DestroyNow(GameObject& object) {
       }
       componentSlots_.Erase(c->slot_);
     }
-    objectSlots_.Erase(o->slot_);
   }
-  std::vector<GameObject*> doomed(subtree.begin(), subtree.end());
-  std::sort(doomed.begin(), doomed.end());
-  owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
-                              [&](const std::unique_ptr<GameObject>& p) {
-                                return std::binary_search(doomed.begin(), doomed.end(), p.get());
-                              }),
-               owned_.end());
+  for (GameObject* o : subtree) {
+    const std::uint32_t slot = o->slot_;
+    objectSlots_.Erase(slot);
+    owned_[slot].reset();
+  }
 }
 
 GameObject* World::FindTemplate(std::string_view name) const {
@@ -612,6 +610,7 @@ void World::UnloadScene() {
   roots_.clear();
   templates_.clear();
   for (const auto& object : owned_) {
+    if (!object) continue;
     for (const auto& c : object->components_) componentSlots_.Erase(c->slot_);
     objectSlots_.Erase(object->slot_);
   }

@@ -207,7 +207,7 @@ class World {
   SlotTable<GameObject> objectSlots_;
   SlotTable<Component> componentSlots_;
   SlotTable<Material> materialSlots_;
-  std::vector<std::unique_ptr<GameObject>> owned_;  // every live object, any order
+  std::vector<std::unique_ptr<GameObject>> owned_;  // every live object, by its slot
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
   std::vector<Component*> hookOrder_;               // creation order; null once destroyed
