@@ -5,7 +5,7 @@ packages=(
   g++ cmake make pkg-config
   libyaml-cpp-dev libsqlite3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libfmt-dev
+  libcli11-dev libfmt-dev libedit-dev
 )
 missing=()
 for p in "${packages[@]}"; do

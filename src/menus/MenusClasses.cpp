@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "menus/CityMissionButton.h"
 #include "menus/LockOverlay.h"
 #include "menus/Menumangerkyn.h"
 #include "menus/Start_Scenekyn.h"
@@ -22,6 +23,7 @@ void RegisterMenusClasses(ClassRegistry& registry) {
   registry.Add<VehicleSelectionPrison>();
   registry.Add<playerselection>();
   registry.Add<LockOverlay>();
+  registry.Add<CityMissionButton>();
   ClassWideValues::Register("VehicleSelection.activeObjectIdx",
                             [] { return std::to_string(VehicleSelection::activeObjectIdx.Get()); });
   ClassWideValues::Register("VehicleSelectionPrison.activeObjectIdx",

@@ -1,8 +1,12 @@
 #include "runner/Console.h"
 
+#include <cstdlib>
+#include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
+#include <editline/readline.h>
 #include <fmt/format.h>
 
 #include "runner/Script.h"
@@ -13,15 +17,28 @@ namespace cb {
 Console::Console(Session& session, std::istream& in, std::ostream& out, bool interactive)
     : session_(session), in_(in), out_(out), interactive_(interactive) {}
 
+std::optional<std::string> Console::ReadLine() {
+  // At a terminal: line editing and arrow-key history.
+  if (interactive_ && &in_ == &std::cin) {
+    out_ << std::flush;
+    char* raw = readline("cellbreak> ");
+    if (!raw) return std::nullopt;
+    std::string line(raw);
+    std::free(raw);
+    if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    return line;
+  }
+  if (interactive_) out_ << "cellbreak> " << std::flush;
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  return line;
+}
+
 int Console::Run(const std::string& firstScene) {
   if (interactive_) out_ << "cellbreak console: 'help' lists the commands, 'quit' leaves.\n";
   if (!firstScene.empty()) Handle("scene " + QuoteArgument(firstScene), false);
-  std::string line;
-  while (true) {
-    if (interactive_) out_ << "cellbreak> " << std::flush;
-    if (!std::getline(in_, line)) break;
-    if (!Handle(line)) break;
-  }
+  while (std::optional<std::string> line = ReadLine())
+    if (!Handle(*line)) break;
   if (interactive_) out_ << '\n';
   return failed_ ? 1 : 0;
 }

@@ -2,8 +2,10 @@
 // The interactive console: reads the scenario language line by line and plays it
 // on one session, printing what each command found. Beside the commands of
 // scripts it keeps a history (`history`, `!N`, `!!`) and stops at `quit`, `exit`
-// or the end of input. Line editing is the terminal's own.
+// or the end of input. At a terminal, lines are read with line editing and
+// arrow-key history.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ class Console {
 
  private:
   // One line as typed; false when the console should stop.
+  std::optional<std::string> ReadLine();
   bool Handle(std::string line, bool remember = true);
 
   Session& session_;

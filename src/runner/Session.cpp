@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -109,7 +110,7 @@ class ReferenceSpy final : public CloneMap {
 
 }  // namespace
 
-Session::Session(SessionOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
+Session::Session(SessionOptions options, std::ostream& out) : options_(std::move(options)), sink_(out), out_(&out) {
   if (!(options_.fps > 0)) options_.fps = 60.0;
   WorldOptions wo;
   wo.scenes = options_.scenes;
@@ -139,7 +140,7 @@ std::string Session::FormatLine(std::string_view kind, std::string_view text) co
   return fmt::format("[{:8.3f}s] {} {}", time, kind, text);
 }
 
-void Session::Emit(std::string_view kind, std::string_view text) { out_ << FormatLine(kind, text) << '\n'; }
+void Session::Emit(std::string_view kind, std::string_view text) { sink_ << FormatLine(kind, text) << '\n'; }
 
 void Session::OnEvent(const TraceEvent& e) {
   switch (e.kind) {
@@ -179,6 +180,12 @@ Outcome Session::Execute(const Command& c) {
     return Outcome::Ok();
   }
   if (options_.trace && c.verb != Verb::Trace) Emit("command", c.text);
+  // In JSON lines every line is an object: what an inspection command prints
+  // becomes one "output" line per printed line.
+  const bool inspection = c.verb == Verb::Help || c.verb == Verb::Tree || c.verb == Verb::Show ||
+                          c.verb == Verb::Store || c.verb == Verb::Buttons;
+  std::ostringstream captured;
+  if (inspection && options_.format == OutputFormat::Jsonl) out_ = &captured;
   Outcome outcome;
   try {
     switch (c.verb) {
@@ -199,7 +206,7 @@ Outcome Session::Execute(const Command& c) {
       case Verb::Kill: outcome = DoKill(c); break;
       case Verb::Hurt: outcome = DoHurt(c); break;
       case Verb::Expect: outcome = DoExpect(c); break;
-      case Verb::Help: out_ << HelpText(c.args.empty() ? std::string_view() : c.args[0]); break;
+      case Verb::Help: *out_ << HelpText(c.args.empty() ? std::string_view() : c.args[0]); break;
       case Verb::Tree: DoTree(c); break;
       case Verb::Show: outcome = DoShow(c); break;
       case Verb::Store: DoStore(); break;
@@ -210,6 +217,11 @@ Outcome Session::Execute(const Command& c) {
     }
   } catch (const std::exception& e) {
     outcome = Outcome::Fail(e.what());
+  }
+  if (out_ != &sink_) {
+    out_ = &sink_;
+    std::istringstream lines(captured.str());
+    for (std::string line; std::getline(lines, line);) Emit("output", line);
   }
   return Finish(std::move(outcome));
 }
@@ -708,10 +720,10 @@ void Session::DoTree(const Command& c) {
       components += (components.empty() ? "" : ", ") + comp->Class().name + (comp->Enabled() ? "" : " (disabled)");
     std::size_t hidden = 0;
     for (const GameObject* child : o.Children()) hidden += child->ActiveSelf() ? 0 : 1;
-    out_ << std::string(2 * depth, ' ') << (depth == 0 ? o.Path() : o.name);
-    if (!components.empty()) out_ << "  [" << components << "]";
-    if (hidden) out_ << "  (+" << hidden << " inactive)";
-    out_ << '\n';
+    *out_ << std::string(2 * depth, ' ') << (depth == 0 ? o.Path() : o.name);
+    if (!components.empty()) *out_ << "  [" << components << "]";
+    if (hidden) *out_ << "  (+" << hidden << " inactive)";
+    *out_ << '\n';
   };
   auto walk = [&](auto&& self, const GameObject& o, int depth) -> void {
     line(o, depth);
@@ -722,13 +734,13 @@ void Session::DoTree(const Command& c) {
     std::string error;
     GameObject* o = Resolve(c.object, &error);
     if (!o) {
-      out_ << error << '\n';
+      *out_ << error << '\n';
       return;
     }
     walk(walk, *o, 0);
     return;
   }
-  if (world_->SceneName().empty()) out_ << "no scene loaded\n";
+  if (world_->SceneName().empty()) *out_ << "no scene loaded\n";
   std::size_t hidden = 0;
   for (const GameObject* root : world_->Roots()) {
     if (root->ActiveSelf())
@@ -736,33 +748,33 @@ void Session::DoTree(const Command& c) {
     else
       ++hidden;
   }
-  if (hidden) out_ << "(+" << hidden << " inactive root objects)\n";
+  if (hidden) *out_ << "(+" << hidden << " inactive root objects)\n";
 }
 
 Outcome Session::DoShow(const Command& c) {
   std::string error;
   GameObject* o = Resolve(c.object, &error);
   if (!o) return Outcome::Fail(error);
-  out_ << Where(*o) << "  tag " << o->tag << "  layer " << o->layer << '\n';
-  out_ << "  position " << FieldTraits<glm::vec3>::Format(o->Position()) << "  rotation "
+  *out_ << Where(*o) << "  tag " << o->tag << "  layer " << o->layer << '\n';
+  *out_ << "  position " << FieldTraits<glm::vec3>::Format(o->Position()) << "  rotation "
        << FieldTraits<glm::quat>::Format(o->Rotation()) << '\n';
   for (const auto& comp : o->Components()) {
-    out_ << "  " << comp->Class().name << (comp->Enabled() ? "" : " (disabled)") << '\n';
+    *out_ << "  " << comp->Class().name << (comp->Enabled() ? "" : " (disabled)") << '\n';
     for (const FieldInfo& f : comp->Class().fields)
-      out_ << "    " << f.name << " = " << f.ops->Format(f.Address(*comp)) << '\n';
+      *out_ << "    " << f.name << " = " << f.ops->Format(f.Address(*comp)) << '\n';
   }
   if (!o->Children().empty()) {
-    out_ << "  children:";
-    for (const GameObject* child : o->Children()) out_ << ' ' << QuoteArgument(child->name) << (child->ActiveSelf() ? "" : " (inactive)");
-    out_ << '\n';
+    *out_ << "  children:";
+    for (const GameObject* child : o->Children()) *out_ << ' ' << QuoteArgument(child->name) << (child->ActiveSelf() ? "" : " (inactive)");
+    *out_ << '\n';
   }
   return Outcome::Ok();
 }
 
 void Session::DoStore() {
   const auto all = world_->Store().All();
-  if (all.empty()) out_ << "(the store is empty)\n";
-  for (const auto& [key, value] : all) out_ << QuoteArgument(key) << " = " << value << '\n';
+  if (all.empty()) *out_ << "(the store is empty)\n";
+  for (const auto& [key, value] : all) *out_ << QuoteArgument(key) << " = " << value << '\n';
 }
 
 void Session::DoButtons() {
@@ -772,13 +784,13 @@ void Session::DoButtons() {
     for (const Button* b : o->GetComponents<Button>()) {
       if (!b->Pressable()) continue;
       ++count;
-      out_ << QuoteArgument(o->Path()) << ':';
-      if (b->onClick.empty()) out_ << " (no wiring)";
-      for (std::size_t i = 0; i < b->onClick.size(); ++i) out_ << (i ? ";" : "") << ' ' << DescribeWiring(b->onClick[i]);
-      out_ << '\n';
+      *out_ << QuoteArgument(o->Path()) << ':';
+      if (b->onClick.empty()) *out_ << " (no wiring)";
+      for (std::size_t i = 0; i < b->onClick.size(); ++i) *out_ << (i ? ";" : "") << ' ' << DescribeWiring(b->onClick[i]);
+      *out_ << '\n';
     }
   }
-  if (count == 0) out_ << "(no button a player could press)\n";
+  if (count == 0) *out_ << "(no button a player could press)\n";
 }
 
 }  // namespace cb

@@ -118,7 +118,8 @@ class Session {
   std::string Where(const GameObject& object) const;  // "/A/B (hidden: /A is inactive)"
 
   SessionOptions options_;
-  std::ostream& out_;
+  std::ostream& sink_;  // where every line goes
+  std::ostream* out_;   // where inspection prints: the sink, or a capture for JSON lines
   std::unique_ptr<World> world_;
   int line_ = 0;  // the line of the command running
 

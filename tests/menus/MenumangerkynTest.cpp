@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestWorld.h"
+#include "core/ProgressKeys.h"
+#include "core/UnlockRules.h"
 #include "platform/AudioSource.h"
+#include "platform/Text.h"
 
 namespace cb::test {
 namespace {
@@ -353,6 +356,27 @@ TEST_F(ModeMenuTest, LockedModeButtonCannotBePressed) {
   EXPECT_EQ(FindButton("Menumangerkyn", "Mode_Selection", 0, true), nullptr);
   EXPECT_EQ(FindButton("Menumangerkyn", "Mode_Selection", 2, true), nullptr);
   EXPECT_NE(FindButton("Menumangerkyn", "Mode_Selection", 3, true), nullptr);
+}
+
+// The two hints stand until the second campaign opens ("Lock1" >= 10); they must name
+// the prison level (as the player counts it) whose first win opens it in the modes
+// that raise the mark one level at a time.
+TEST_F(ModeMenuTest, HintsNameThePrisonLevelWhoseWinOpensTheSecondCampaign) {
+  int opening = -1;
+  for (int index = 0; index < levels::kPrisonLevels && opening < 0; ++index) {
+    MemoryProgressStore progress;
+    progress.WriteInt(keys::kLock2, index);
+    progress.WriteInt(keys::kMyCurrentLevelFirst, index);
+    ApplyPrisonUnlockRule(progress);
+    if (progress.ReadInt(keys::kLock1) >= Menumangerkyn::kSecondModeLock1) opening = index;
+  }
+  ASSERT_GE(opening, 0);
+  OpenLevelSelection();
+  const std::string named = "prison level " + std::to_string(opening + 1) + " ";
+  for (const char* hint : {"Level5Text", "Level6Text"}) {
+    const std::string text = Comp<Text>(std::string(kModes) + "/" + hint).GetText();
+    EXPECT_NE(text.find(named), std::string::npos) << hint << ": " << text;
+  }
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
 
 TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
   const ProgramRun r = Cellbreak("run --fresh-store --trace --format jsonl " + Scenes() + " " +
-                          Write("j.scn", "scene Menu\nexpect scene Nowhere\n"));
+                          Write("j.scn", "scene Menu\nstore\ntree\nbuttons\nhelp\nexpect scene Nowhere\n"));
   EXPECT_EQ(r.exit, 1);
   std::istringstream lines(r.output);
   std::string line;
@@ -147,6 +147,8 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
     EXPECT_EQ(line.back(), '}') << line;
   }
   EXPECT_GE(count, 4);
+  EXPECT_NE(r.output.find("\"kind\":\"output\",\"text\":\"(the store is empty)\""), std::string::npos)
+      << "what inspection prints is wrapped too";
   EXPECT_NE(r.output.find("\"kind\":\"failure\""), std::string::npos);
   EXPECT_NE(r.output.find("\"kind\":\"result\",\"passed\":false"), std::string::npos);
 }
