@@ -118,14 +118,14 @@ void LevelHandlers::FinalPanelOn() {
 
 Sequence LevelHandlers::ArrestScene() {
   co_await WaitSeconds{1.0};
-  Req(SecondGrouppoint).SetActive(true);
+  ShowIfSet(SecondGrouppoint, true);
   co_await WaitSeconds{5.0};
   {
     LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
     m.ReqComponent<Camera>(m.myPlayerCam).farClipPlane = kBlindFarClip;
     m.ReqComponent<Canvas>(m.RFPScanvas).SetEnabled(false);
     m.Req(m.myPlayer).PlaceAt(m.Req(m.PlayerPosition, static_cast<std::size_t>(CurrentLevel())));
-    Req(SecondGrouppoint).SetActive(false);
+    ShowIfSet(SecondGrouppoint, false);
     Req(MainGatecollider).SetActive(true);
   }
   co_await WaitSeconds{4.0};

@@ -26,7 +26,7 @@ class LevelHandlers : public Component {
   std::vector<ObjectRef> positionstoneplayyer;
   std::vector<ObjectRef> MsgPanel;  // entry 0 optional
   std::vector<ObjectRef> Convers;
-  ObjectRef SecondGrouppoint;  // optional outside the arrest sequence
+  ObjectRef SecondGrouppoint;  // optional
   std::vector<ObjectRef> TalkFirst;
   int Counter = 0;
   ObjectRef blokimg;

@@ -108,6 +108,19 @@ TEST_F(LevelHandlersTest, Level1MessageStartsTheArrest) {
   EXPECT_TRUE(Object("/Success Panel").ActiveSelf());
 }
 
+// The second group is optional scene data everywhere, also in the arrest: a level
+// without one still ends.
+TEST_F(LevelHandlersTest, ArrestWithoutASecondGroupStillWins) {
+  Play(1);
+  Events().SecondGrouppoint = ObjectRef{};
+  Events().PanelOn();
+  Events().panelok();
+  Frames(10.1);
+  EXPECT_TRUE(Content("Gate Blocker").ActiveSelf());
+  EXPECT_TRUE(Object("/Success Panel").ActiveSelf());
+  EXPECT_EQ(world().FaultCount(), 0u);
+}
+
 TEST_F(LevelHandlersTest, BriefingPagesAndTheirEnd) {
   Play(0);
   for (int page = 1; page <= 4; ++page) {

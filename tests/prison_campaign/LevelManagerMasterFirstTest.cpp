@@ -7,6 +7,7 @@
 
 #include "platform/Animator.h"
 #include "platform/AudioListener.h"
+#include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Minimap.h"
@@ -328,6 +329,24 @@ TEST_F(LevelManagerMasterFirstTest, DelayedSuccessAndVictory) {
   EXPECT_FALSE(Object("/Success Panel").ActiveSelf());
   Frames(0.2);
   EXPECT_TRUE(Object("/Success Panel").ActiveSelf());
+}
+
+// The manager's music runs from the scene's start; level 1 silences it for its
+// opening phone call, and the mission start plays it in every level.
+TEST_F(LevelManagerMasterFirstTest, MusicStopsForTheLevel1CallOnly) {
+  struct Case {
+    int level;
+    bool duringDemo;
+  };
+  for (const Case c : {Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Load(c.level);
+    Frame();
+    AudioSource& music = *Object("/Level Manager").GetComponent<AudioSource>();
+    EXPECT_EQ(music.isPlaying(), c.duringDemo);
+    Manager().MissionStart();
+    EXPECT_TRUE(music.isPlaying());
+  }
 }
 
 TEST_F(LevelManagerMasterFirstTest, KillLabelFollowsTheCounter) {
