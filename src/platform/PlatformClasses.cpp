@@ -10,6 +10,7 @@
 #include "platform/Minimap.h"
 #include "platform/MinimapMarker.h"
 #include "platform/SceneChangeButton.h"
+#include "platform/Visibility.h"
 #include "platform/Button.h"
 #include "platform/CarController.h"
 #include "platform/FPSPlayer.h"
@@ -55,6 +56,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add<Minimap>();
   registry.Add<MinimapMarker>();
   registry.Add<SceneChangeButton>();
+  registry.Add<Visibility>();
 }
 
 }  // namespace cb

@@ -10,6 +10,7 @@
 
 #include "CombatTestKit.h"
 #include "platform/FPSPlayer.h"
+#include "platform/NpcDamage.h"
 #include "platform/SceneLibrary.h"
 
 namespace cb {
@@ -96,6 +97,36 @@ TEST_F(FragmentTest, APoliceFighterCopyStartsWithoutFaults) {
   Place("PlayerFist", {0, -50, 0});
   RunFor(*world_, 0.2);
   EXPECT_EQ(world_->FaultCount(), 0u);
+}
+
+// The first-person package's enemy-damage hook fills the image on MyHealth and hides
+// its grandparent, the bar's holder, when the enemy dies: every enemy of the kit
+// needs such a bar inside its own body (hiding the fighter itself would be wrong).
+TEST_F(FragmentTest, EveryPackageEnemyOfTheKitHasItsOwnHealthBar) {
+  int enemies = 0;
+  for (GameObject* original : world_->Templates()) {
+    GameObject& copy = world_->Instantiate(*original, {0, -100, 0}, Yaw(0.0f));
+    std::vector<GameObject*> pending{&copy};
+    while (!pending.empty()) {
+      GameObject* o = pending.back();
+      pending.pop_back();
+      for (GameObject* child : o->Children()) pending.push_back(child);
+      auto* npc = o->GetComponent<NpcDamage>();
+      if (!npc) continue;
+      ++enemies;
+      SCOPED_TRACE(o->Path());
+      GameObject* fill = npc->MyHealth.Get();
+      ASSERT_NE(fill, nullptr);
+      EXPECT_NE(fill->GetComponent<Image>(), nullptr);
+      GameObject* holder = fill->Parent() ? fill->Parent()->Parent() : nullptr;
+      ASSERT_NE(holder, nullptr);
+      EXPECT_NE(holder, o);
+      bool inside = false;
+      for (GameObject* up = holder->Parent(); up; up = up->Parent()) inside = inside || up == o;
+      EXPECT_TRUE(inside) << "the holder lies inside the enemy";
+    }
+  }
+  EXPECT_EQ(enemies, 3);
 }
 
 }  // namespace

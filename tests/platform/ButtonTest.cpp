@@ -4,6 +4,7 @@
 
 #include "TestComponents.h"
 #include "platform/Canvas.h"
+#include "platform/Visibility.h"
 
 namespace cb::test {
 namespace {
@@ -39,6 +40,18 @@ TEST(Button, OnlyWhatAPlayerCouldPressIsPressable) {
   panel.SetActive(true);
   button.SetEnabled(false);
   EXPECT_FALSE(button.Pressable());
+}
+
+TEST(Button, ClosesItsPanelThroughVisibility) {
+  World world;
+  auto& panel = world.CreateObject("Panel");
+  panel.AddComponent<Visibility>();
+  auto& button = world.CreateObject("OK", &panel).AddComponent<Button>();
+  const ClassInfo& cls = ClassInfo::Of<Visibility>();
+  button.onClick = {{ObjectRef(&panel), &cls, cls.FindMethod("Hide"), MethodArg{}}};
+  button.Press();
+  EXPECT_FALSE(panel.ActiveSelf());
+  EXPECT_FALSE(button.Pressable()) << "a closed panel's button is gone with it";
 }
 
 }  // namespace
