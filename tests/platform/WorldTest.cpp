@@ -166,6 +166,17 @@ TEST_F(WorldTest, SequencesEndOnDeactivationAndDoNotResume) {
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "c.step2"), 0);
 }
 
+TEST_F(WorldTest, SequencesEndWithTheirObject) {
+  auto& o = world.CreateObject("A");
+  auto& r = Add(o, "a");
+  r.StartSequence(r.Steps());
+  world.Destroy(o);
+  world.Step(kFrame);
+  EXPECT_EQ(world.RunningSequenceCount(), 0u);
+  for (int i = 0; i < 60; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
+}
+
 TEST_F(WorldTest, StopAllSequencesStopsOnlyThatComponent) {
   auto& o = world.CreateObject("A");
   auto& a = Add(o, "a");
@@ -302,6 +313,8 @@ TEST_F(SceneWorldTest, SceneChangeHappensAtTheEndOfTheFrameAndKeepsStoreAndTime)
   r->StartSequence(r->Steps());
   static thread_local Ref<Recorder> slot;
   slot = r;
+  static thread_local PerWorld<int> kills;
+  kills = 9;
   w.Store().WriteInt("MyMode", 3);
   w.SetTimeScale(0.5f);
   w.SetListenerVolume(0.0f);
@@ -313,6 +326,7 @@ TEST_F(SceneWorldTest, SceneChangeHappensAtTheEndOfTheFrameAndKeepsStoreAndTime)
   EXPECT_EQ(w.SceneName(), "Two");
   EXPECT_EQ(w.SceneBuildPosition(), 1);
   EXPECT_FALSE(slot) << "a class-wide slot reads empty once its scene is gone";
+  EXPECT_EQ(kills.Get(), 9) << "class-wide values live for the run";
   EXPECT_EQ(w.Store().ReadInt("MyMode"), 3);
   EXPECT_EQ(w.TimeScale(), 0.5f);
   EXPECT_EQ(w.ListenerVolume(), 0.0f);

@@ -2,6 +2,7 @@
 // messages, parallel runs, reports, the store options and the console.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,18 @@ class MainTest : public ::testing::Test {
 
   fs::path dir;
 };
+
+TEST_F(MainTest, TheSameSeedPlaysTheSameEventsInTheSameOrder) {
+  // A fist fight draws its punches from the random source.
+  const std::string args = "run --fresh-store --trace --seed 7 '" + std::string(CELLBREAK_SOURCE_DIR) +
+                           "/scenarios/combat_fistfight.scn'";
+  auto events = [](const std::string& output) { return output.substr(0, output.rfind("PASS ")); };
+  const ProgramRun first = Cellbreak(args);
+  const ProgramRun second = Cellbreak(args);
+  ASSERT_EQ(first.exit, 0) << first.output;
+  EXPECT_GT(std::count(first.output.begin(), first.output.end(), '\n'), 50);
+  EXPECT_EQ(events(first.output), events(second.output));
+}
 
 TEST_F(MainTest, ExitCodesSayWhatHappened) {
   const std::string pass = Write("pass.scn", "scene Menu\npress Play\nexpect scene Menu\n");
