@@ -1,6 +1,6 @@
 #pragma once
 // The priced selection screen shared by VehicleSelection and VehicleSelectionPrison:
-// a row of entries (models, prices, specification panels), owned flags in the
+// a row of entries (models, prices, the `Specifications` panels), owned flags in the
 // progress store, purchases from "TotalEarning", and a start button that stores the
 // choice and loads the prison gameplay scene. The two screens differ only in their
 // flag keys, the key the choice goes to, the names of their model-set fields and
@@ -102,7 +102,7 @@ class PricedSelection : public Component {
   void SetCurrent(int entry);
   // A jump target must be an entry of the screen; anything else is bad button data.
   void CheckEntry(int entry) const;
-  // Browse steps: show the current model and specification panel and its price.
+  // Browse steps: show the current model, its `Specifications` panel and its price.
   void ShowCurrentEntry();
   void HideModels();
   void PlayClip(const AudioClip& clip);
