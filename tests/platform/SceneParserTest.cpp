@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "TempScenes.h"
 #include "TestComponents.h"
 #include "platform/Button.h"
@@ -241,6 +243,51 @@ TEST_F(SceneFiles, ABrokenSceneIsNotLoadedHalfWayAndTheRunningSceneStays) {
   EXPECT_EQ(world.FindPath("/A"), nullptr);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("Bad.yaml:5:16"), std::string::npos) << faults[0];
+}
+
+// Hostile or broken files: whatever the bytes, reading a scene either succeeds or
+// raises a SceneFileError; nothing else escapes and nothing crashes.
+TEST(SceneFileLimits, MangledFilesOnlyEverGiveSceneFileErrors) {
+  RegisterTestComponents();
+  const std::string original = R"(assets:
+  clips: [click]
+  materials: [{name: red, colors: {_Color: [1, 0, 0, 1]}}]
+objects:
+  - name: Manager
+    components:
+      - {class: Recorder, label: boss, count: 3, target: /Canvas/Panel, list: [$Level0, null]}
+      - class: Button
+        onClick: [{target: /Manager, call: Recorder.Add, arg: 5}]
+  - name: Canvas
+    children: [{name: Panel, active: false, position: [1, 2, 3], rotation: [0, 90, 0]}]
+templates:
+  - name: Level0
+    children: [{name: Enemy, tag: Enemy}]
+)";
+  const std::string alphabet = "[]{}:,-&*!|>'\"#$/ \n\t0123456789abcnull.";
+  std::mt19937 rng(20261223);
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = original;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + rng() % 8); break;
+        default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+      }
+      if (text.empty()) text = "x";
+    }
+    try {
+      ParseScene(text, "Mangled", "Mangled.yaml");
+      ++parsed;
+    } catch (const SceneFileError&) {
+    } catch (const std::exception& e) {
+      FAIL() << "round " << round << ": " << e.what() << "\n" << text;
+    }
+  }
+  EXPECT_GT(parsed, 0) << "some small edits leave a valid scene";
 }
 
 TEST(ShippedScenes, ExampleSceneLoads) {
