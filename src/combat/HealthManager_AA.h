@@ -49,11 +49,10 @@ class HealthManager_AA : public Component {
         .Field("clips", &HealthManager_AA::clips)
         .Field("gunhitclips", &HealthManager_AA::gunhitclips)
         .Field("Took", &HealthManager_AA::Took);
-    // A registered name stands for one signature: the argument-less hit keeps
-    // "OnHit", the integer one is reachable as "OnHitDamage".
+    // Both hits that scene data can reach share the name "OnHit"; the argument picks.
     b.Method("Die", &HealthManager_AA::Die)
         .Method("OnHit", static_cast<void (HealthManager_AA::*)()>(&HealthManager_AA::OnHit))
-        .Method("OnHitDamage", static_cast<void (HealthManager_AA::*)(int)>(&HealthManager_AA::OnHit))
+        .Method("OnHit", static_cast<void (HealthManager_AA::*)(int)>(&HealthManager_AA::OnHit))
         .Method("off_enemyhealthbar", &HealthManager_AA::off_enemyhealthbar)
         .Method("offthis_obj", &HealthManager_AA::offthis_obj)
         .Method("ResetTook", &HealthManager_AA::ResetTook);

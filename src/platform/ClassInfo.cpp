@@ -1,6 +1,8 @@
 #include "platform/ClassInfo.h"
 
 #include <cassert>
+#include <charconv>
+#include <cstdint>
 
 #include "platform/FieldTraits.h"
 
@@ -15,6 +17,11 @@ std::string_view ArgKindName(ArgKind kind) {
     case ArgKind::String: return "a text";
   }
   return "?";
+}
+
+ArgKind ArgKindOf(const MethodArg& arg) {
+  static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String};
+  return kinds[arg.index()];
 }
 
 std::string FormatArg(const MethodArg& arg) {
@@ -33,11 +40,39 @@ const FieldInfo* ClassInfo::FindField(std::string_view fieldName) const {
   return nullptr;
 }
 
-const MethodInfo* ClassInfo::FindMethod(std::string_view methodName) const {
+const MethodInfo* ClassInfo::FindMethod(std::string_view methodName, ArgKind arg) const {
   // Later entries (the class's own) win over inherited ones of the same name.
   for (auto it = methods.rbegin(); it != methods.rend(); ++it)
-    if (it->name == methodName) return &*it;
+    if (it->name == methodName && it->arg == arg) return &*it;
   return nullptr;
+}
+
+const MethodInfo* ClassInfo::FindMethod(std::string_view methodName) const {
+  if (const MethodInfo* plain = FindMethod(methodName, ArgKind::None)) return plain;
+  for (const MethodInfo& m : methods)
+    if (m.name == methodName) return &m;
+  return nullptr;
+}
+
+const MethodInfo* ClassInfo::FindMethodFor(std::string_view methodName, const std::string* argText) const {
+  if (!argText) return FindMethod(methodName, ArgKind::None);
+  const std::string& text = *argText;
+  const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  long long integer = 0;
+  double number = 0;
+  const auto [intEnd, intError] = std::from_chars(first, last, integer);
+  const auto [numEnd, numError] = std::from_chars(first, last, number);
+  const bool isInt = first != last && intError == std::errc() && intEnd == last && integer >= INT32_MIN && integer <= INT32_MAX;
+  const bool isNumber = first != last && numError == std::errc() && numEnd == last;
+  const bool isBool = text == "true" || text == "false";
+  if (isInt)
+    if (const MethodInfo* m = FindMethod(methodName, ArgKind::Int)) return m;
+  if (isNumber)
+    if (const MethodInfo* m = FindMethod(methodName, ArgKind::Float)) return m;
+  if (isBool)
+    if (const MethodInfo* m = FindMethod(methodName, ArgKind::Bool)) return m;
+  return FindMethod(methodName, ArgKind::String);
 }
 
 bool ClassInfo::IsA(const ClassInfo& other) const {

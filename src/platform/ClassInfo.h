@@ -27,6 +27,7 @@ class MaterialRef;
 using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
 enum class ArgKind { None, Int, Float, Bool, String };
 std::string_view ArgKindName(ArgKind kind);
+ArgKind ArgKindOf(const MethodArg& arg);
 std::string FormatArg(const MethodArg& arg);
 
 struct MethodInfo {
@@ -99,7 +100,14 @@ class ClassInfo {
   std::vector<MethodInfo> methods;  // inherited ones first
 
   const FieldInfo* FindField(std::string_view fieldName) const;
+  // A name may stand for several methods that differ in their argument kind
+  // (`OnHit()` and `OnHit(int)`). Without a kind: the one without argument if there
+  // is one, else the first declared.
   const MethodInfo* FindMethod(std::string_view methodName) const;
+  const MethodInfo* FindMethod(std::string_view methodName, ArgKind arg) const;
+  // The method that a call with this argument text (none: no argument) reaches:
+  // an integer, a number, true/false or any text, in that order of preference.
+  const MethodInfo* FindMethodFor(std::string_view methodName, const std::string* argText) const;
   bool IsA(const ClassInfo& other) const;
 
   template <class T>

@@ -84,7 +84,10 @@ FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx) {
   const std::string methodName = call->scalar.substr(dot + 1);
   const ClassInfo* cls = ctx.FindClass(className);
   if (!cls) ctx.Fail(*call, fmt::format("unknown component class '{}'", className));
-  const MethodInfo* method = cls->FindMethod(methodName);
+  const SceneValue* arg = v.Find("arg");
+  const bool hasArg = arg && !arg->IsNull();
+  const MethodInfo* method = cls->FindMethodFor(methodName, hasArg && arg->IsScalar() ? &arg->scalar : nullptr);
+  if (!method) method = cls->FindMethod(methodName);  // the argument's kind is reported below
   if (!method) {
     std::string known;
     for (const auto& m : cls->methods) known += (known.empty() ? "" : ", ") + m.name;
@@ -95,7 +98,6 @@ FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx) {
   if (link.IsNull()) ctx.Fail(*target, "a call needs a target object");
   if (!ctx.ObjectHasComponent(link, *cls))
     ctx.Fail(*target, fmt::format("object '{}' has no {} component", target->scalar, className));
-  const SceneValue* arg = v.Find("arg");
   FieldValue argValue;
   switch (method->arg) {
     case ArgKind::None:
@@ -125,7 +127,6 @@ void AssignWiring(Wiring& w, const FieldValue& value, const LinkTable& links) {
   const auto& parts = value.As<FieldValue::List>();
   w.target = ObjectRef(links.Object(parts[0].As<ObjectLink>()));
   w.cls = ClassRegistry::Global().Find(parts[1].As<std::string>());
-  w.method = w.cls ? w.cls->FindMethod(parts[2].As<std::string>()) : nullptr;
   const FieldValue& arg = parts[3];
   if (std::holds_alternative<std::int64_t>(arg.v))
     w.arg = static_cast<int>(arg.As<std::int64_t>());
@@ -137,6 +138,7 @@ void AssignWiring(Wiring& w, const FieldValue& value, const LinkTable& links) {
     w.arg = arg.As<std::string>();
   else
     w.arg = std::monostate{};
+  w.method = w.cls ? w.cls->FindMethod(parts[2].As<std::string>(), ArgKindOf(w.arg)) : nullptr;
 }
 
 std::string FormatNumber(double value) {

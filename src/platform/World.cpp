@@ -504,8 +504,7 @@ Component* World::ResolveComponent(const HandleBits& bits) const {
 // Named methods, scheduled calls, sequences
 
 void World::Invoke(Component& target, const MethodInfo& method, const MethodArg& arg) {
-  static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String};
-  const ArgKind given = kinds[arg.index()];
+  const ArgKind given = ArgKindOf(arg);
   if (given != method.arg) {
     ReportFault(fmt::format("{}.{} takes {} but was called with {}", target.Class().name, method.name,
                             ArgKindName(method.arg), ArgKindName(given)));
@@ -515,7 +514,8 @@ void World::Invoke(Component& target, const MethodInfo& method, const MethodArg&
 }
 
 bool World::InvokeByName(Component& target, std::string_view method, const MethodArg& arg) {
-  const MethodInfo* m = target.Class().FindMethod(method);
+  const MethodInfo* m = target.Class().FindMethod(method, ArgKindOf(arg));
+  if (!m) m = target.Class().FindMethod(method);  // Invoke reports the argument's kind
   if (!m) {
     ReportFault(fmt::format("class {} has no method '{}'", target.Class().name, method));
     return false;

@@ -181,6 +181,11 @@ void ParseTarget(Command& cmd, const std::string& member) {
   cmd.method = &FindMethod(*cmd.cls, methodName);
 }
 
+// Of methods sharing a name, the one a call with this argument reaches.
+void PickOverload(Command& cmd, const std::string* argText) {
+  if (const MethodInfo* m = cmd.cls->FindMethodFor(cmd.method->name, argText)) cmd.method = m;
+}
+
 void ParseArgs(Command& cmd) {
   const auto& a = cmd.args;
   switch (cmd.verb) {
@@ -202,6 +207,7 @@ void ParseArgs(Command& cmd) {
     case Verb::Tap:
       Arity(a, 1, 2, "tap Class.method [ARG]");
       ParseTarget(cmd, a[0]);
+      PickOverload(cmd, a.size() == 2 ? &a[1] : nullptr);
       if (a.size() == 2) cmd.arg = ParseArg(*cmd.method, *cmd.cls, a[1]);
       else if (cmd.method->arg != ArgKind::None)
         Fail(fmt::format("{}.{} takes {}: say which", cmd.cls->name, cmd.method->name, ArgKindName(cmd.method->arg)));
@@ -217,6 +223,7 @@ void ParseArgs(Command& cmd) {
       }
       ParseTarget(cmd, a[at]);
       if (a.size() > at + 2) Fail("usage: call [OBJECT] Class.method [ARG]");
+      PickOverload(cmd, a.size() == at + 2 ? &a[at + 1] : nullptr);
       if (a.size() == at + 2) cmd.arg = ParseArg(*cmd.method, *cmd.cls, a[at + 1]);
       else if (cmd.method->arg != ArgKind::None)
         Fail(fmt::format("{}.{} takes {}", cmd.cls->name, cmd.method->name, ArgKindName(cmd.method->arg)));

@@ -128,7 +128,7 @@ TEST(HealthTest, TheIntegerHitWithAnEffectSpawnsItAndKeepsIt) {
   Character c = MakeCharacter(world, "Player");
   GameObject& spark = world.CreateObject("Spark");
   Frames(world, 1);
-  world.InvokeByName(*c.health, "OnHitDamage", 20);
+  world.InvokeByName(*c.health, "OnHit", 20);
   EXPECT_EQ(c.health->hp, 80);
   c.health->OnHit(100, &spark, {1, 2, 3}, Yaw(90));
   EXPECT_TRUE(c.anim->GetTrigger("Dead"));

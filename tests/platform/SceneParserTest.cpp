@@ -183,6 +183,8 @@ templates:
 
   world.FindPath("/Canvas/Go")->GetComponent<Button>()->Press();
   EXPECT_EQ(boss->count, -2);
+  const Wiring& ping = world.FindPath("/Canvas/Go")->GetComponent<Button>()->onClick[1];
+  EXPECT_EQ(ping.method->arg, ArgKind::None) << "of two Pings, the call without an argument";
 
   GameObject& level = world.Instantiate(*boss->list[0].Get(), *world.FindPath("/Manager"));
   EXPECT_FALSE(level.IsTemplate());

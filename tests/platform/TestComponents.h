@@ -34,6 +34,7 @@ class Recorder : public Component {
   void OnPhysicsStep() override { Note("OnPhysicsStep"); }
 
   void Ping() { Note("Ping"); }
+  void Ping(int n) { Note("Ping " + std::to_string(n)); }
   void Add(int n) { count += n; }
   void NeedTarget() { Req(target).SetActive(false); }
   void NeedEntry() { Req(list, 3); }
@@ -51,7 +52,8 @@ class Recorder : public Component {
         .Field("peer", &Recorder::peer)
         .Field("list", &Recorder::list)
         .Field("numbers", &Recorder::numbers);
-    b.Method("Ping", &Recorder::Ping)
+    b.Method("Ping", static_cast<void (Recorder::*)()>(&Recorder::Ping))
+        .Method("Ping", static_cast<void (Recorder::*)(int)>(&Recorder::Ping))
         .Method("Add", &Recorder::Add)
         .Method("NeedTarget", &Recorder::NeedTarget)
         .Method("NeedEntry", &Recorder::NeedEntry)

@@ -119,6 +119,22 @@ TEST_F(WorldTest, UnknownMethodNamesAreRejectedWithAClearFault) {
   EXPECT_NE(faults[1].find("Recorder has no method 'Nope'"), std::string::npos) << faults[1];
 }
 
+TEST_F(WorldTest, MethodsSharingANameArePickedByTheirArgument) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  const ClassInfo& cls = r.Class();
+  const std::string four = "4", word = "four";
+  EXPECT_EQ(cls.FindMethodFor("Ping", nullptr)->arg, ArgKind::None);
+  EXPECT_EQ(cls.FindMethodFor("Ping", &four)->arg, ArgKind::Int);
+  EXPECT_EQ(cls.FindMethodFor("Ping", &word), nullptr) << "no text overload";
+  world.InvokeByName(r, "Ping");
+  world.InvokeByName(r, "Ping", 4);
+  r.ScheduleCall("Ping", 0.0);
+  world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping 4"), 1);
+  EXPECT_TRUE(faults.empty());
+}
+
 TEST_F(WorldTest, TimeScaleZeroFreezesCallsWaitsAndPhysicsButNotFrameWaits) {
   auto& r = Add(world.CreateObject("A"), "a");
   world.Step(kFrame);
