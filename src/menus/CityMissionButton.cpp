@@ -15,8 +15,11 @@ void CityMissionButton::OnCreated() { Refresh(); }
 void CityMissionButton::OnFrame() { Refresh(); }
 
 void CityMissionButton::Refresh() {
-  const int level = world().Store().ReadInt(keys::kMyCurrentLevel);
-  Req(button).interactable = level >= 0 && level < levels::kSecondCampaignLevels;
+  const ProgressStore& store = world().Store();
+  const int level = store.ReadInt(keys::kMyCurrentLevel);
+  const int mode = store.ReadInt(keys::kMyMode);
+  const bool campaignMode = mode == modes::kMode1 || mode == modes::kMode2;
+  Req(button).interactable = campaignMode && level >= 0 && level < levels::kSecondCampaignLevels;
 }
 
 }  // namespace cb

@@ -1,9 +1,10 @@
 #pragma once
 // Keeps the selection screen's second-campaign start button pressable only while
-// "MyCurrentLevel" names a level of that campaign. The screen is also the one of
-// the on-foot prison modes, and after the last second-campaign level the key holds
-// 30 until a level button writes it again; starting the gameplay scene with that
-// index would find no level to set up.
+// the second campaign can be played: in a mode whose level menu lists that
+// campaign (modes 1 and 2; in the prison modes its fighters would look for the
+// prison level manager), and while "MyCurrentLevel" names one of its levels (after
+// the last level the key holds 30 until a level button writes it again, and the
+// gameplay scene would find no level to set up).
 #include "platform/Button.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"

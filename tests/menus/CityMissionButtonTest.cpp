@@ -8,15 +8,18 @@ namespace cb::test {
 namespace {
 
 struct CityStartCase {
-  int storedLevel;  // "MyCurrentLevel" when the screen opens
+  int mode;         // "MyMode" when the screen opens
+  int storedLevel;  // "MyCurrentLevel"
   bool pressable;
 };
 
 class CityMissionButtonTest : public SelectionScreenTest, public ::testing::WithParamInterface<CityStartCase> {};
 
 // The screen of the on-foot modes offers the second campaign's start beside the
-// prison one; it must not start the campaign on an index that has no level.
-TEST_P(CityMissionButtonTest, StartsTheSecondCampaignOnlyOnOneOfItsLevels) {
+// prison one; it starts the campaign only in the modes that list its levels and
+// only on an index that has a level.
+TEST_P(CityMissionButtonTest, StartsTheSecondCampaignOnlyInItsModesOnOneOfItsLevels) {
+  store.WriteInt("MyMode", GetParam().mode);
   store.WriteInt("MyCurrentLevel", GetParam().storedLevel);
   Open(kFreeScreen);
   Frame();
@@ -32,11 +35,14 @@ TEST_P(CityMissionButtonTest, StartsTheSecondCampaignOnlyOnOneOfItsLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredLevels, CityMissionButtonTest,
-                         ::testing::Values(CityStartCase{0, true}, CityStartCase{29, true},
-                                           CityStartCase{30, false}, CityStartCase{-1, false}),
+                         ::testing::Values(CityStartCase{2, 0, true}, CityStartCase{2, 29, true},
+                                           CityStartCase{2, 30, false}, CityStartCase{2, -1, false},
+                                           CityStartCase{1, 8, true}, CityStartCase{0, 8, false},
+                                           CityStartCase{3, 8, false}, CityStartCase{5, 8, false}),
                          [](const auto& info) {
                            const int level = info.param.storedLevel;
-                           return level < 0 ? std::string("Negative") : "Level" + std::to_string(level);
+                           return "Mode" + std::to_string(info.param.mode) +
+                                  (level < 0 ? std::string("Negative") : "Level" + std::to_string(level));
                          });
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST_F(VehicleSelectionTest, CreationOwnsOnlyItsOwnFirstFlag) {
 }
 
 TEST_F(VehicleSelectionTest, CityButtonStoresTheChoiceAndStartsTheSecondCampaign) {
+  store.WriteInt("MyMode", 2);  // a mode whose level menu lists the second campaign
   Jump(1);
   store.WriteInt("Vehicle2", 1);
   Frame(2);

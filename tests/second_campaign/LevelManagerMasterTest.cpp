@@ -86,6 +86,9 @@ class LevelTableTest : public SecondCampaignSceneTest, public ::testing::WithPar
 
 TEST_P(LevelTableTest, SetsTheSharedSceneUpForTheLevel) {
   const LevelRow& row = GetParam();
+  // A mode that offers the city levels: in the prison modes (0, 3) the fighters of
+  // levels 2 and 8 would look for the prison manager, which this scene lacks.
+  store_.WriteInt(keys::kMyMode, modes::kMode2);
   LoadLevel(row.level);
   const std::string objective = "/" + Indexed("Objective", row.level);
 
@@ -149,10 +152,12 @@ TEST_P(LevelTableTest, SetsTheSharedSceneUpForTheLevel) {
   EXPECT_EQ(content->name, Indexed("Level", row.level));
   EXPECT_EQ(content->Position(), Object("/Town/SpawnPoint").Position());
   int enemies = 0;
-  for (GameObject* enemy : world().FindAllWithTag("Enemy")) {
-    EXPECT_NE(enemy->GetComponent<NpcDamage>(), nullptr) << enemy->Path();
-    ++enemies;
-  }
+  // Police fighters ("Flesh") are enemies too.
+  for (const char* tag : {"Enemy", "Flesh"})
+    for (GameObject* enemy : world().FindAllWithTag(tag)) {
+      EXPECT_NE(enemy->GetComponent<NpcDamage>(), nullptr) << enemy->Path();
+      ++enemies;
+    }
   EXPECT_EQ(enemies, Manager().TotalEnemies);
   EXPECT_GT(enemies, 0);
   EXPECT_EQ(world().FaultCount(), 0u);
@@ -215,6 +220,7 @@ class LevelManagerMasterTest : public SecondCampaignSceneTest {
   std::string Label(const char* path) { return Object(path).GetComponent<Text>()->GetText(); }
   // A level without a cutscene, past its objective: the player is playing.
   void Play(int level) {
+    store_.WriteInt(keys::kMyMode, modes::kMode2);  // a mode that offers the city levels
     LoadLevel(level);
     Frame();
     Press("/" + Indexed("Objective", level) + "/Panel/OkButton");

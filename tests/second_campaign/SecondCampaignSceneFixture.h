@@ -49,7 +49,7 @@ inline std::shared_ptr<SceneLibrary> SecondCampaignScenes() {
     namespace fs = std::filesystem;
     const fs::path shipped(CELLBREAK_SCENES_DIR);
     const fs::path& dir = directory.Path();
-    for (const char* entry : {"MainGamePlay.yaml", "MainGamePlay", "Main_Menu.yaml"})
+    for (const char* entry : {"MainGamePlay.yaml", "MainGamePlay", "fragments", "Main_Menu.yaml"})
       fs::create_symlink(shipped / entry, dir / entry);
     for (const char* stem : {"PlayerSelection", "Main_Menukyn"})
       std::ofstream(dir / (std::string(stem) + ".yaml")) << "objects:\n  - name: " << stem << "StandIn\n";
