@@ -9,8 +9,9 @@ CB_DEFINE_COMPONENT(Button)
 
 bool Button::Pressable() const {
   if (!interactable || !IsActiveAndEnabled()) return false;
-  const Canvas* canvas = Canvas::Of(gameObject());
-  return !canvas || canvas->Enabled();
+  for (const GameObject* o = &gameObject(); o; o = o->Parent())
+    if (const Canvas* canvas = o->GetComponent<Canvas>(); canvas && !canvas->Enabled()) return false;
+  return true;
 }
 
 void Button::Press() {

@@ -14,7 +14,7 @@ class Button : public Component {
   std::vector<Wiring> onClick;
 
   // What a player could press now: enabled, interactable, on an active object,
-  // and drawn on a canvas that is enabled (or on none).
+  // and not under a switched-off canvas (an outer canvas draws what it holds).
   bool Pressable() const;
   void Press();
 

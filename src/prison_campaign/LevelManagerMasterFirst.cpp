@@ -67,12 +67,8 @@ void LevelManagerMasterFirst::OnCreated() {
   if (setup.ownedWeapon >= 0) ReqComponent<Weapon>(weapons, setup.ownedWeapon).owned = true;
 
   if (setup.startsInCar) {
-    Req(rcccnvs).SetActive(true);
-    Req(rcccam).SetActive(true);
-    Req(Car).SetActive(true);
+    ShowCarView();
     Req(Minimap).SetActive(true);
-    ReqComponent<AudioListener>(myPlayerCam).SetEnabled(false);
-    ReqComponent<AudioListener>(rcccam).SetEnabled(true);
   }
   if (setup.disableControls) ReqComponent<Canvas>(RFPScanvas).SetEnabled(false);
   if (setup.hideGate) Req(gatecollider).SetActive(false);
@@ -182,24 +178,22 @@ void LevelManagerMasterFirst::Failed() {
   world().SetTimeScale(0.0f);
 }
 
-void LevelManagerMasterFirst::Paused() {
+void LevelManagerMasterFirst::ShowCarPauseChild(bool shown) {
   GameObject& car = Req(Car);
-  if (car.ActiveInHierarchy()) {
-    GameObject* child = car.Child(kCarPauseChild);
-    if (!child) FailField(&Car, "object " + car.Path() + " has no sixth child to hide while paused");
-    child->SetActive(false);
-  }
+  if (!car.ActiveInHierarchy()) return;
+  GameObject* child = car.Child(kCarPauseChild);
+  if (!child) FailField(&Car, "object " + car.Path() + " has no sixth child (the one pausing hides)");
+  child->SetActive(shown);
+}
+
+void LevelManagerMasterFirst::Paused() {
+  ShowCarPauseChild(false);
   Req(Pausepanel).SetActive(true);
   world().SetTimeScale(0.0f);
 }
 
 void LevelManagerMasterFirst::Resume() {
-  GameObject& car = Req(Car);
-  if (car.ActiveInHierarchy()) {
-    GameObject* child = car.Child(kCarPauseChild);
-    if (!child) FailField(&Car, "object " + car.Path() + " has no sixth child to show again");
-    child->SetActive(true);
-  }
+  ShowCarPauseChild(true);
   Req(Pausepanel).SetActive(false);
   world().SetListenerVolume(1.0f);
   world().SetTimeScale(1.0f);

@@ -141,6 +141,8 @@ class LevelManagerMasterFirst : public Component {
 
  private:
   void ShowCarView();
+  // The car's sixth child (hidden while paused), when the car is out.
+  void ShowCarPauseChild(bool shown);
   void PlayerView(bool crosshairToo);
   AudioSource& OwnAudio() const;
 };

@@ -355,12 +355,15 @@ std::string Session::Where(const GameObject& o) const {
 std::string Session::WhyNotPressable(const GameObject& o) const {
   const Button* button = o.GetComponent<Button>();
   if (!button) return o.Path() + " has no Button";
+  if (button->Pressable()) return {};
+  // The button decides; what follows only says why a player could not press it.
   if (!o.ActiveInHierarchy()) return Where(o) + ": a player cannot see it";
   if (!button->Enabled()) return o.Path() + ": its Button is disabled";
   if (!button->interactable) return o.Path() + ": its Button is not interactable";
-  if (const Canvas* canvas = Canvas::Of(o); canvas && !canvas->Enabled())
-    return fmt::format("{}: its canvas {} is switched off", o.Path(), canvas->gameObject().Path());
-  return {};
+  for (const GameObject* p = &o; p; p = p->Parent())
+    if (const Canvas* canvas = p->GetComponent<Canvas>(); canvas && !canvas->Enabled())
+      return fmt::format("{}: its canvas {} is switched off", o.Path(), p->Path());
+  return o.Path() + ": its Button cannot be pressed";
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,14 @@ TEST(Button, OnlyWhatAPlayerCouldPressIsPressable) {
   canvas.SetEnabled(false);
   EXPECT_FALSE(button.Pressable()) << "a switched-off canvas draws nothing to press";
   canvas.SetEnabled(true);
+  auto& inner = panel.AddComponent<Canvas>();
+  canvas.SetEnabled(false);
+  EXPECT_FALSE(button.Pressable()) << "an outer canvas switched off hides the inner one too";
+  canvas.SetEnabled(true);
+  EXPECT_TRUE(button.Pressable());
+  inner.SetEnabled(false);
+  EXPECT_FALSE(button.Pressable());
+  inner.SetEnabled(true);
   panel.SetActive(false);
   EXPECT_FALSE(button.Pressable());
   panel.SetActive(true);
