@@ -1,9 +1,9 @@
 // The runtime core: the frame loop, scheduled calls, instantiation and scene loads.
 #include <benchmark/benchmark.h>
 
-#include "platform/ProgressStore.h"
-#include "platform/SceneLibrary.h"
-#include "platform/World.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 namespace {

@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
 
-#include "platform/BoxCollider.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Rigidbody.h"
-#include "platform/SphereCollider.h"
-#include "platform/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/physics/SphereCollider.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 namespace {

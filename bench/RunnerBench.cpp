@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/SceneLibrary.h"
+#include "platform/scene/SceneLibrary.h"
 #include "runner/Scenario.h"
 #include "runner/Script.h"
 

@@ -1,7 +1,7 @@
 #include "combat/CharacterBlood.h"
 
-#include "platform/TouchInput.h"
-#include "platform/World.h"
+#include "platform/engine/input/TouchInput.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -4,8 +4,8 @@
 // fades the red out over ten frames.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Material.h"
+#include "platform/runtime/Component.h"
+#include "platform/scene/Material.h"
 
 namespace cb {
 

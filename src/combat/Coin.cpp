@@ -1,7 +1,7 @@
 #include "combat/Coin.h"
 
-#include "platform/Collider.h"
-#include "platform/World.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A coin volume: the player entering it shows the coin image for 2 s. Feedback
 // only: nothing is counted or stored.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

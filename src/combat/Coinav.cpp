@@ -1,8 +1,8 @@
 #include "combat/Coinav.h"
 
-#include "platform/AudioSource.h"
-#include "platform/Collider.h"
-#include "platform/World.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

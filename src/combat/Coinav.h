@@ -1,7 +1,7 @@
 #pragma once
 // A coin collector: a "coin" object entering its volume takes its parent away,
 // plays the collector's sound and shows the coin image for 2 s.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 #include "combat/EdgeClimbTriggerActivate.h"
 
-#include "platform/BoxCollider.h"
-#include "platform/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

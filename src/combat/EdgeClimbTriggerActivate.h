@@ -1,7 +1,7 @@
 #pragma once
 // Switches a further trigger volume on when anything enters its own.
-#include "platform/Component.h"
-#include "platform/BoxCollider.h"
+#include "platform/runtime/Component.h"
+#include "platform/engine/physics/BoxCollider.h"
 
 namespace cb {
 

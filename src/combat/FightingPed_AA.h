@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Animator.h"
-#include "platform/Rigidbody.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/SphereCollider.h"
+#include "platform/runtime/Component.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace cb {
 

@@ -5,14 +5,15 @@
 
 #include "combat/FightingPed_AA.h"
 #include "combat/damageGiver.h"
-#include "platform/Animator.h"
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "platform/Collision.h"
-#include "platform/Image.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Collision.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

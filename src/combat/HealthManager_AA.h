@@ -7,10 +7,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/AssetNames.h"
-#include "platform/Component.h"
-#include "platform/Animator.h"
-#include "platform/Image.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/runtime/Component.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/ui/Image.h"
 
 namespace cb {
 

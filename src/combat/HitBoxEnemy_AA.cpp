@@ -1,9 +1,9 @@
 #include "combat/HitBoxEnemy_AA.h"
 
 #include "combat/HealthManager_AA.h"
-#include "platform/Collider.h"
-#include "platform/Collision.h"
-#include "platform/World.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Collision.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A body-part hit box: passes hits from "Hit" objects (and the named bullets) to
 // the health of the character's root object, at most once per 1.5 s.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/Animator.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

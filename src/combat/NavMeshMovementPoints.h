@@ -6,9 +6,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/Component.h"
-#include "platform/Animator.h"
-#include "platform/NavMeshAgent.h"
+#include "platform/runtime/Component.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
 
 namespace cb {
 

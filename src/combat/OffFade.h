@@ -1,7 +1,7 @@
 #pragma once
 // An effect that hides its own object 4 s after every activation; a later
 // activation does not put off an earlier hide.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

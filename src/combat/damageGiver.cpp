@@ -1,8 +1,8 @@
 #include "combat/damageGiver.h"
 
-#include "platform/Collider.h"
-#include "platform/FPSPlayer.h"
-#include "platform/World.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/packages/fps/FPSPlayer.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

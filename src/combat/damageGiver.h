@@ -1,7 +1,7 @@
 #pragma once
 // What a hitting object deals: read by HealthManager_AA; by itself it hurts the
 // first-person player it touches.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

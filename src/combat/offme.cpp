@@ -1,6 +1,6 @@
 #include "combat/offme.h"
 
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

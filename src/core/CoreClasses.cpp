@@ -1,6 +1,6 @@
 #include "core/CoreClasses.h"
 
-#include "platform/ClassInfo.h"
+#include "platform/reflect/ClassInfo.h"
 
 namespace cb {
 

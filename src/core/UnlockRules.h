@@ -1,6 +1,6 @@
 #pragma once
 // The two unlock rules, applied by the level managers on every won level.
-#include "platform/ProgressStore.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 

@@ -1,8 +1,8 @@
 #include "menus/CityMissionButton.h"
 
 #include "core/ProgressKeys.h"
-#include "platform/ProgressStore.h"
-#include "platform/World.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

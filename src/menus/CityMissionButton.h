@@ -5,9 +5,9 @@
 // prison level manager), and while "MyCurrentLevel" names one of its levels (after
 // the last level the key holds 30 until a level button writes it again, and the
 // gameplay scene would find no level to set up).
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
 
 namespace cb {
 

@@ -3,9 +3,9 @@
 // meant for the button beneath it; this runtime has no such occlusion, so the icon
 // says it itself: while it is shown the covered button cannot be pressed, and once
 // it is hidden (the menu hides the locks of unlocked levels) the button can.
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
 
 namespace cb {
 

@@ -1,10 +1,10 @@
 #include "menus/Menumangerkyn.h"
 
 #include "core/ProgressKeys.h"
-#include "platform/AudioSource.h"
-#include "platform/Button.h"
-#include "platform/ProgressStore.h"
-#include "platform/World.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -4,10 +4,10 @@
 // for that mode (a selection screen, or the shooting range at once in mode 1).
 #include <vector>
 
-#include "platform/AssetNames.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
 
 namespace cb {
 

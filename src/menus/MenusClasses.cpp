@@ -10,8 +10,8 @@
 #include "menus/VehicleSelectionPrison.h"
 #include "menus/dayselectorkyn.h"
 #include "menus/playerselection.h"
-#include "platform/ClassInfo.h"
-#include "platform/ClassWideValues.h"
+#include "platform/reflect/ClassInfo.h"
+#include "platform/runtime/ClassWideValues.h"
 
 namespace cb {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/ProgressKeys.h"
-#include "platform/AppServices.h"
-#include "platform/AudioSource.h"
-#include "platform/ProgressStore.h"
-#include "platform/Text.h"
-#include "platform/World.h"
+#include "platform/engine/services/AppServices.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

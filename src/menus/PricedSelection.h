@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AssetNames.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Text.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
+#include "platform/engine/ui/Text.h"
 
 namespace cb {
 

@@ -4,9 +4,9 @@
 
 #include "core/ProgressKeys.h"
 #include "core/WebLinks.h"
-#include "platform/AppServices.h"
-#include "platform/Button.h"
-#include "platform/World.h"
+#include "platform/engine/services/AppServices.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -2,9 +2,9 @@
 // The start screen: starts the game (through the day selector), opens the mode
 // menu, plays the opening cutscene, switches the sound, quits and opens the web
 // pages of weblinks::.
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
 
 namespace cb {
 

@@ -1,5 +1,7 @@
 #include "menus/VehicleSelection.h"
 
+#include "platform/runtime/World.h"
+
 #include "core/ProgressKeys.h"
 
 namespace cb {

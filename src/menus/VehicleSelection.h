@@ -2,7 +2,7 @@
 // The selection screen whose choice the second campaign reads ("MyPlayer"), with
 // owned flags "Vehicle1".."Vehicle11".
 #include "menus/PricedSelection.h"
-#include "platform/World.h"
+#include "platform/runtime/PerWorld.h"
 
 namespace cb {
 

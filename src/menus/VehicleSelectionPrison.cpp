@@ -1,5 +1,7 @@
 #include "menus/VehicleSelectionPrison.h"
 
+#include "platform/runtime/World.h"
+
 namespace cb {
 
 CB_DEFINE_COMPONENT(VehicleSelectionPrison)

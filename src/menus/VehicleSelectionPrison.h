@@ -4,7 +4,7 @@
 // "Vehicle6".."Vehicle11", shared with VehicleSelection, for the rest.
 #include "core/ProgressKeys.h"
 #include "menus/PricedSelection.h"
-#include "platform/World.h"
+#include "platform/runtime/PerWorld.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 #include "menus/dayselectorkyn.h"
 
 #include "core/ProgressKeys.h"
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

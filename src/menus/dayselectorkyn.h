@@ -1,6 +1,6 @@
 #pragma once
 // The two-button screen between the start screen and the mode menu.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

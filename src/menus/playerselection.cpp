@@ -1,10 +1,10 @@
 #include "menus/playerselection.h"
 
 #include "core/ProgressKeys.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/ProgressStore.h"
-#include "platform/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The free character picker: pick a character by id, confirm it with an animation,
 // store it under "MyPlayerPrison" and load the gameplay scene for the prison level.
-#include "platform/Animator.h"
-#include "platform/AssetNames.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
 
 namespace cb {
 

@@ -1,9 +1,9 @@
 #include "prison_campaign/CutsceneManager.h"
 
 #include "core/ProgressKeys.h"
-#include "platform/Animator.h"
-#include "platform/ProgressStore.h"
-#include "platform/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 #include "prison_campaign/LevelHandlers.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 

@@ -2,7 +2,7 @@
 // The director of the prison campaign's short cutscenes: at its first frame it picks
 // the stored level's sequence, which waits, switches a few actors and then hands the
 // level back to the mission (`MissionStart`) or, in level 19, ends it (`Complete`).
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

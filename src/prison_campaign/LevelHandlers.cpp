@@ -2,14 +2,14 @@
 
 #include "combat/FightingPed_AA.h"
 #include "core/ProgressKeys.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NpcBehaviour.h"
-#include "platform/Rigidbody.h"
-#include "platform/ProgressStore.h"
-#include "platform/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/packages/fps/NpcBehaviour.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 
 namespace cb {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/AssetNames.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Text.h"
-#include "platform/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/runtime/Component.h"
+#include "platform/scene/Material.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/runtime/PerWorld.h"
 
 namespace cb {
 

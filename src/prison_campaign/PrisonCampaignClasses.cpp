@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/ClassInfo.h"
-#include "platform/ClassWideValues.h"
+#include "platform/reflect/ClassInfo.h"
+#include "platform/runtime/ClassWideValues.h"
 #include "prison_campaign/CutsceneManager.h"
 #include "prison_campaign/LevelHandlers.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"

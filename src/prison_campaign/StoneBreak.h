@@ -1,6 +1,6 @@
 #pragma once
 // Lets an animation event of the striking tool reach the running level events.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

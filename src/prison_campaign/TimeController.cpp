@@ -1,5 +1,7 @@
 #include "prison_campaign/TimeController.h"
 
+#include "platform/runtime/World.h"
+
 #include <cmath>
 
 #include "prison_campaign/LevelManagerMasterFirst.h"

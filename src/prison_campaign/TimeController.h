@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Text.h"
-#include "platform/World.h"
+#include "platform/runtime/Component.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/runtime/PerWorld.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 #include "prison_campaign/cutsceneskipper.h"
 
 #include "core/ProgressKeys.h"
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The skip button of a cutscene scene.
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

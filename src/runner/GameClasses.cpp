@@ -3,11 +3,10 @@
 #include "combat/CombatClasses.h"
 #include "core/CoreClasses.h"
 #include "menus/MenusClasses.h"
-#include "platform/ClassInfo.h"
+#include "platform/reflect/ClassInfo.h"
 #include "platform/PlatformClasses.h"
 #include "prison_campaign/PrisonCampaignClasses.h"
 #include "second_campaign/SecondCampaignClasses.h"
-#include "vehicles/VehiclesClasses.h"
 
 namespace cb {
 
@@ -15,7 +14,6 @@ void RegisterGameClasses() {
   ClassRegistry& registry = ClassRegistry::Global();
   RegisterPlatformClasses(registry);
   RegisterCoreClasses(registry);
-  RegisterVehiclesClasses(registry);
   RegisterCombatClasses(registry);
   RegisterPrisonCampaignClasses(registry);
   RegisterSecondCampaignClasses(registry);

@@ -18,9 +18,9 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "platform/ProgressStore.h"
-#include "platform/SceneFileError.h"
-#include "platform/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneFileError.h"
+#include "platform/scene/SceneLibrary.h"
 #include "runner/Console.h"
 #include "runner/GameClasses.h"
 #include "runner/JUnitReport.h"

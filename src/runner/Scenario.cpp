@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/ProgressStore.h"
-#include "platform/World.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/ClassWideValues.h"
+#include "platform/runtime/ClassWideValues.h"
 
 namespace cb {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ClassInfo.h"
+#include "platform/reflect/ClassInfo.h"
 
 namespace cb {
 

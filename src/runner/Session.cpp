@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/ClassWideValues.h"
-#include "platform/Collider.h"
-#include "platform/FieldTraits.h"
-#include "platform/ProgressStore.h"
-#include "platform/SceneFileError.h"
-#include "platform/SceneLibrary.h"
-#include "platform/World.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/runtime/ClassWideValues.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/reflect/FieldTraits.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneFileError.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/runtime/World.h"
 
-#if __has_include("platform/TouchInput.h")
-#include "platform/TouchInput.h"
+#if __has_include("platform/engine/input/TouchInput.h")
+#include "platform/engine/input/TouchInput.h"
 #define CB_RUNNER_HAS_TOUCH 1
 #endif
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Trace.h"
+#include "platform/runtime/Trace.h"
 #include "runner/Script.h"
 
 namespace cb {

@@ -5,14 +5,14 @@
 
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
-#include "platform/AudioSource.h"
-#include "platform/Canvas.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/Text.h"
-#include "platform/WeaponSet.h"
-#include "platform/Weapon.h"
-#include "platform/World.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/packages/fps/WeaponSet.h"
+#include "platform/packages/fps/Weapon.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 

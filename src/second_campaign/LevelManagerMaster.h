@@ -5,13 +5,13 @@
 // carries the pause, resume, home, restart and next-level buttons.
 #include <vector>
 
-#include "platform/AssetNames.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Material.h"
-#include "platform/Text.h"
-#include "platform/World.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
+#include "platform/scene/Material.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/runtime/PerWorld.h"
 
 namespace cb {
 

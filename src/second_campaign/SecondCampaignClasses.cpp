@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/ClassInfo.h"
-#include "platform/ClassWideValues.h"
+#include "platform/reflect/ClassInfo.h"
+#include "platform/runtime/ClassWideValues.h"
 #include "second_campaign/LevelManagerMaster.h"
 
 namespace cb {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestKit.h"
-#include "platform/TouchInput.h"
+#include "platform/engine/input/TouchInput.h"
 
 namespace cb {
 namespace {

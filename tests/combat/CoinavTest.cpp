@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestKit.h"
-#include "platform/AudioSource.h"
+#include "platform/engine/audio/AudioSource.h"
 
 namespace cb {
 namespace {

@@ -8,9 +8,9 @@
 #include <glm/geometric.hpp>
 
 #include "CombatTestKit.h"
-#include "platform/FPSPlayer.h"
-#include "platform/Rigidbody.h"
-#include "platform/SceneLibrary.h"
+#include "platform/packages/fps/FPSPlayer.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/scene/SceneLibrary.h"
 
 namespace cb {
 namespace {

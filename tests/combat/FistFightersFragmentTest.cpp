@@ -9,9 +9,9 @@
 #include <glm/geometric.hpp>
 
 #include "CombatTestKit.h"
-#include "platform/FPSPlayer.h"
-#include "platform/NpcDamage.h"
-#include "platform/SceneLibrary.h"
+#include "platform/packages/fps/FPSPlayer.h"
+#include "platform/packages/fps/NpcDamage.h"
+#include "platform/scene/SceneLibrary.h"
 
 namespace cb {
 namespace {

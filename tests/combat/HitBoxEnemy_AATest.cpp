@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestKit.h"
-#include "platform/Collision.h"
+#include "platform/engine/physics/Collision.h"
 
 namespace cb {
 namespace {

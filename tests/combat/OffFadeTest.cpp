@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/offme.h"
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestKit.h"
-#include "platform/FPSPlayer.h"
+#include "platform/packages/fps/FPSPlayer.h"
 
 namespace cb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb::test {
 namespace {

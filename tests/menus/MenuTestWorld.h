@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/ProgressStore.h"
-#include "platform/SceneLibrary.h"
-#include "platform/World.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/runtime/World.h"
 
 namespace cb::test {
 

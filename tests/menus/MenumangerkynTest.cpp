@@ -5,8 +5,8 @@
 #include "MenuTestWorld.h"
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
-#include "platform/AudioSource.h"
-#include "platform/Text.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Text.h"
 
 namespace cb::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SelectionScreenTest.h"
-#include "platform/Text.h"
+#include "platform/engine/ui/Text.h"
 
 namespace cb::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SelectionScreenTest.h"
-#include "platform/ClassWideValues.h"
-#include "platform/Text.h"
+#include "platform/runtime/ClassWideValues.h"
+#include "platform/engine/ui/Text.h"
 
 namespace cb::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestWorld.h"
-#include "platform/Animator.h"
+#include "platform/engine/animation/Animator.h"
 
 namespace cb::test {
 namespace {

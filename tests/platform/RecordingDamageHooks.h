@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/DamageHooks.h"
-#include "platform/FPSPlayer.h"
-#include "platform/NpcDamage.h"
-#include "platform/World.h"
+#include "platform/packages/fps/DamageHooks.h"
+#include "platform/packages/fps/FPSPlayer.h"
+#include "platform/packages/fps/NpcDamage.h"
+#include "platform/runtime/World.h"
 
 namespace cb::test {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "platform/SceneLibrary.h"
+#include "platform/scene/SceneLibrary.h"
 
 namespace cb::test {
 

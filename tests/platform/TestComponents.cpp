@@ -1,4 +1,4 @@
-#include "TestComponents.h"
+#include "platform/TestComponents.h"
 
 namespace cb::test {
 

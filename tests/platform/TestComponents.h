@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb::test {
 

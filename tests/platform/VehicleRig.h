@@ -1,11 +1,11 @@
 #pragma once
 // A test car: a dynamic body with a box collider and four wheels near its corners,
 // optionally on a floor.
-#include "platform/BoxCollider.h"
-#include "platform/CarController.h"
-#include "platform/Rigidbody.h"
-#include "platform/WheelCollider.h"
-#include "platform/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/packages/vehicle/CarController.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/packages/vehicle/WheelCollider.h"
+#include "platform/runtime/World.h"
 
 namespace cb::test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Animator.h"
+#include "platform/engine/animation/Animator.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 #include "prison_campaign/cutsceneskipper.h"
 

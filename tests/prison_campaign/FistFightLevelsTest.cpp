@@ -11,9 +11,9 @@
 #include <glm/geometric.hpp>
 
 #include "combat/FightingPed_AA.h"
-#include "platform/FPSPlayer.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NpcBehaviour.h"
+#include "platform/packages/fps/FPSPlayer.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/packages/fps/NpcBehaviour.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 
 namespace cb::testing {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Image.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NpcBehaviour.h"
-#include "platform/Rigidbody.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/packages/fps/NpcBehaviour.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "combat/FightingPed_AA.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/AudioListener.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Minimap.h"
-#include "platform/NpcDamage.h"
-#include "platform/Text.h"
-#include "platform/Weapon.h"
-#include "platform/WeaponSet.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioListener.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/minimap/Minimap.h"
+#include "platform/packages/fps/NpcDamage.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/packages/fps/Weapon.h"
+#include "platform/packages/fps/WeaponSet.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 
 namespace cb::testing {

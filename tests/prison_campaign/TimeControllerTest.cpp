@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
+#include "platform/engine/ui/Text.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 
 namespace cb::testing {

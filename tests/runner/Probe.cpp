@@ -1,8 +1,9 @@
 #include "Probe.h"
 
-#include "platform/ClassWideValues.h"
-#include "platform/SceneLibrary.h"
-#include "platform/TouchInput.h"
+#include "platform/runtime/ClassWideValues.h"
+#include "platform/runtime/PerWorld.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/engine/input/TouchInput.h"
 
 namespace cb::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/runtime/World.h"
 
 namespace cb::test {
 

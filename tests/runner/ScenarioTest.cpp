@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
-#include "platform/ProgressStore.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
-#include "platform/ProgressStore.h"
-#include "platform/SceneLibrary.h"
-#include "platform/World.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/runtime/World.h"
 
 namespace cb {
 namespace {

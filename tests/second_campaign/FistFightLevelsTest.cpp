@@ -15,7 +15,7 @@
 
 #include "combat/FightingPed_AA.h"
 #include "core/ProgressKeys.h"
-#include "platform/FPSPlayer.h"
+#include "platform/packages/fps/FPSPlayer.h"
 #include "second_campaign/SecondCampaignSceneFixture.h"
 
 namespace cb::testing {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/ProgressKeys.h"
-#include "platform/Canvas.h"
-#include "platform/Collider.h"
-#include "platform/NpcDamage.h"
-#include "platform/Text.h"
-#include "platform/Weapon.h"
-#include "platform/WeaponSet.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/packages/fps/NpcDamage.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/packages/fps/Weapon.h"
+#include "platform/packages/fps/WeaponSet.h"
 #include "second_campaign/SecondCampaignSceneFixture.h"
 
 namespace cb::testing {

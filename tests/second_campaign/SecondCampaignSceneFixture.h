@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "core/ProgressKeys.h"
-#include "platform/Button.h"
-#include "platform/ProgressStore.h"
-#include "platform/SceneLibrary.h"
-#include "platform/World.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/runtime/World.h"
 #include "second_campaign/LevelManagerMaster.h"
 
 namespace cb::testing {

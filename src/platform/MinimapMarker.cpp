@@ -1,7 +1,0 @@
-#include "platform/MinimapMarker.h"
-
-namespace cb {
-
-CB_DEFINE_COMPONENT(MinimapMarker)
-
-}  // namespace cb

@@ -1,0 +1,28 @@
+#include "platform/engine/physics/BoxCollider.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/runtime/GameObject.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(BoxCollider)
+
+ColliderShape BoxCollider::WorldShape() const {
+  const GameObject& o = gameObject();
+  const glm::quat rotation = o.Rotation();
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Box;
+  s.center = o.Position() + rotation * center;
+  s.axes = glm::mat3_cast(rotation);
+  s.half = glm::abs(size) * 0.5f;
+  glm::vec3 extent(0.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    for (int k = 0; k < 3; ++k) extent[axis] += std::abs(s.axes[k][axis]) * s.half[k];
+  s.min = s.center - extent;
+  s.max = s.center + extent;
+  return s;
+}
+
+}  // namespace cb

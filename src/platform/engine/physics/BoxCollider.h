@@ -1,0 +1,20 @@
+#pragma once
+// A box shape of `size`, centred at the collider's `center`, turned with its object.
+#include "platform/engine/physics/Collider.h"
+
+namespace cb {
+
+class BoxCollider : public Collider {
+  CB_COMPONENT(BoxCollider)
+ public:
+  glm::vec3 size{1.0f};
+
+  ColliderShape WorldShape() const override;
+
+  static void Describe(ClassBuilder<BoxCollider>& b) {
+    b.Inherits<Collider>();
+    b.Field("size", &BoxCollider::size);
+  }
+};
+
+}  // namespace cb

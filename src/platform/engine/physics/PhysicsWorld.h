@@ -1,0 +1,131 @@
+#pragma once
+// The world's physics: rigid bodies, trigger volumes, solid contacts, ray casts
+// and overlap queries, plus the movement of navigation agents and path followers.
+//
+// A physics step (after every component's OnPhysicsStep): dynamic bodies are
+// integrated; every overlap is found through a uniform-grid broad phase (cost
+// near-linear in the number of colliders); dynamic bodies are pushed out of solid
+// colliders; then the volume and contact hooks of the step are dispatched, in the
+// creation order of the colliders involved, each under the scene-data guard.
+//
+// Trigger rule: an enabled collider overlapping an enabled trigger collider, both
+// on active objects, gives both objects' components OnVolumeEnter at the step the
+// overlap begins, OnVolumeStay at every later step, and OnVolumeExit once when it
+// ends, also when one side is disabled or deactivated. A destroyed collider ends
+// its overlaps silently. Solid contact: two non-trigger colliders of which at least
+// one moves with a Rigidbody give OnContact once to both objects when they begin
+// to touch (within `contactOffset`).
+//
+// Queries see colliders at their current placement when the world holds at most
+// `bruteForceLimit` colliders; above that they use the grid, built from the
+// placements at the first query after the last frame phase (frame start, physics
+// step, frame work, end of frame). Call SyncTransforms after moving colliders by
+// code if a query in the same phase must see the move.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/engine/physics/Collider.h"
+#include "platform/runtime/Handle.h"
+#include "platform/runtime/WorldService.h"
+
+namespace cb {
+
+class GameObject;
+class NavMeshAgent;
+class Rigidbody;
+class WaypointFollower;
+
+struct RayHit {
+  Collider* collider = nullptr;
+  GameObject* object = nullptr;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};  // of the surface hit, facing the ray
+  float distance = 0.0f;
+};
+
+class PhysicsWorld : public WorldService {
+ public:
+  explicit PhysicsWorld(World& world);
+  ~PhysicsWorld() override;
+
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  float contactOffset = 0.01f;
+  std::size_t bruteForceLimit = 256;
+
+  // The nearest surface hit within maxDistance by a ray from origin along
+  // direction, among enabled colliders on active objects whose layer bit is in
+  // layerMask. A ray that starts inside a collider does not hit that collider.
+  std::optional<RayHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask = ~0,
+                                bool hitTriggers = true);
+  // Enabled colliders on active objects, in the layers of the mask, that overlap
+  // the sphere, in creation order.
+  std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, int layerMask = ~0, bool hitTriggers = true);
+  // Makes the next query see the current placements.
+  void SyncTransforms() { indexFresh_ = false; }
+
+  // Registration, by the components themselves when they are first active.
+  void Add(Collider& collider);
+  void Add(Rigidbody& body);
+  void Add(NavMeshAgent& agent);
+  void Add(WaypointFollower& follower);
+  std::size_t ColliderCount() const { return colliders_.size(); }
+
+  // Trigger overlaps and solid contacts alive after the last step.
+  std::size_t VolumeOverlapCount() const { return volumePairs_.size(); }
+  std::size_t ContactCount() const { return contactPairs_.size(); }
+
+  void BeginFrame() override { indexFresh_ = false; }
+  void PhysicsStep(double step) override;
+  void Frame(double delta) override;
+  void EndFrame() override { indexFresh_ = false; }
+  void SceneUnloaded() override;
+
+ private:
+  struct PairState {
+    std::uint64_t lo = 0, hi = 0;  // creation order of the two colliders
+    Ref<Collider> a, b;            // a has order lo
+    // Solid contacts: where and how the two met (normal from a toward b).
+    glm::vec3 point{0.0f}, normal{0.0f}, velocityA{0.0f}, velocityB{0.0f};
+  };
+  struct Candidate {
+    int i, j;
+  };
+  struct Grid;
+
+  void BuildIndex();
+  void AssignBodies();
+  void FindPairs(std::vector<Candidate>& out);
+  // Every indexed collider whose bounds may overlap the box, once each.
+  template <class F>
+  void ForEachInBox(const glm::vec3& min, const glm::vec3& max, F&& f);
+  void MoveBody(int body, const glm::vec3& by);
+  void DispatchVolumes(std::vector<PairState>& current);
+  void DispatchContacts(std::vector<PairState>& current);
+
+  std::uint64_t nextOrder_ = 1;
+  std::vector<Ref<Collider>> colliders_;  // creation order
+  std::vector<Ref<Rigidbody>> bodies_;
+  std::vector<Ref<NavMeshAgent>> agents_;
+  std::vector<Ref<WaypointFollower>> followers_;
+
+  // The index: live colliders and their shapes, in creation order.
+  std::vector<Collider*> live_;
+  std::vector<ColliderShape> shapes_;
+  std::vector<int> bodyOf_;  // index in stepBodies_, or -1
+  std::vector<Rigidbody*> stepBodies_;
+  std::vector<std::vector<int>> bodyColliders_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t stampNow_ = 0;
+  std::unique_ptr<Grid> grid_;
+  bool indexFresh_ = false;
+
+  std::vector<PairState> volumePairs_;  // sorted by (lo, hi)
+  std::vector<PairState> contactPairs_;
+};
+
+}  // namespace cb

@@ -1,0 +1,28 @@
+#pragma once
+// A user-interface button: pressing it runs its wired calls in order.
+#include <vector>
+
+#include "platform/runtime/Component.h"
+#include "platform/reflect/Wiring.h"
+
+namespace cb {
+
+class Button : public Component {
+  CB_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  std::vector<Wiring> onClick;
+
+  // What a player could press now: enabled, interactable, on an active object,
+  // and not under a switched-off canvas (an outer canvas draws what it holds).
+  bool Pressable() const;
+  void Press();
+
+  static void Describe(ClassBuilder<Button>& b) {
+    b.Field("interactable", &Button::interactable);
+    b.Field("onClick", &Button::onClick);
+    b.Method("Press", &Button::Press);
+  }
+};
+
+}  // namespace cb

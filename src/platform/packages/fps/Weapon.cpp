@@ -1,0 +1,26 @@
+#include "platform/packages/fps/Weapon.h"
+
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/packages/fps/NpcDamage.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/runtime/World.h"
+
+namespace cb {
+
+CB_DEFINE_COMPONENT(Weapon)
+
+bool Weapon::Fire(const glm::vec3& origin, const glm::vec3& direction) {
+  if (!fireSound.IsNull())
+    if (AudioSource* source = GetComponent<AudioSource>()) source->PlayOneShot(fireSound);
+  const auto hit = world().Service<PhysicsWorld>().Raycast(origin, direction, range, ~0, /*hitTriggers=*/false);
+  if (!hit || !hit->object) return false;
+  for (GameObject* o = hit->object; o; o = o->Parent()) {
+    if (auto* enemy = o->GetComponent<NpcDamage>()) {
+      enemy->ApplyDamage(damage);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace cb

@@ -1,0 +1,122 @@
+#pragma once
+// The base of every behaviour component. The world calls its hooks in the order of
+// the frame function (see World.h); scene files set its declared fields.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/reflect/ClassInfo.h"
+#include "platform/reflect/FieldTraits.h"
+#include "platform/runtime/Handle.h"
+#include "platform/scene/SceneFileError.h"
+#include "platform/runtime/Sequence.h"
+
+namespace cb {
+
+class Collider;
+struct Collision;
+class World;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  virtual const ClassInfo& Class() const = 0;
+
+  // Engine hooks. They run only while the component is enabled and its object is
+  // active in the hierarchy, except OnCreated, which runs once when the object is
+  // first active.
+  virtual void OnCreated() {}
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnVolumeEnter(Collider& /*other*/) {}
+  virtual void OnVolumeStay(Collider& /*other*/) {}
+  virtual void OnVolumeExit(Collider& /*other*/) {}
+  virtual void OnContact(const Collision& /*collision*/) {}
+  virtual void OnPointerDrag() {}
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+
+  GameObject& gameObject() const { return *object_; }
+  World& world() const { return *world_; }
+  template <class T>
+  T* GetComponent() const;
+
+  // Calls the named method of this component after `seconds` of scaled time.
+  void ScheduleCall(std::string_view method, double seconds);
+  void CancelScheduledCalls();
+  void StartSequence(Sequence sequence);
+  void StopAllSequences();
+
+  // Scene-data references a handler needs: an empty one aborts the handler with a
+  // diagnostic naming this component and the field.
+  template <class H>
+  auto& Req(const H& handle) const {
+    auto* target = handle.Get();
+    if (!target) FailField(&handle, "reference is empty");
+    return *target;
+  }
+  template <class H>
+  auto& Req(const std::vector<H>& list, std::size_t index) const {
+    if (index >= list.size()) FailIndex(&list, index, list.size());
+    auto* target = list[index].Get();
+    if (!target) FailField(&list, "entry " + std::to_string(index) + " is empty");
+    return *target;
+  }
+  // An entry of a per-level array or other list that must be long enough.
+  template <class E>
+  const E& At(const std::vector<E>& list, std::size_t index) const {
+    if (index >= list.size()) FailIndex(&list, index, list.size());
+    return list[index];
+  }
+  template <class E>
+  E& At(std::vector<E>& list, std::size_t index) const {
+    if (index >= list.size()) FailIndex(&list, index, list.size());
+    return list[index];
+  }
+  // The component of class T on the object a reference field points to.
+  template <class T>
+  T& ReqComponent(const ObjectRef& field) const;
+  template <class T>
+  T& ReqComponent(const std::vector<ObjectRef>& list, std::size_t index) const;
+
+  [[noreturn]] void FailField(const void* field, const std::string& what) const;
+  [[noreturn]] void FailIndex(const void* field, std::size_t index, std::size_t size) const;
+  // The declared name of the field at this address, or "?".
+  std::string FieldNameAt(const void* field) const;
+
+  std::uint32_t Slot() const { return slot_; }
+  std::uint32_t Generation() const { return generation_; }
+
+ private:
+  friend class World;
+  GameObject* object_ = nullptr;
+  World* world_ = nullptr;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
+  std::size_t hookIndex_ = 0;  // position in the world's hook order
+  bool enabled_ = true;
+  bool created_ = false;
+  bool firstFrameDone_ = false;
+  bool pendingFirstFrame_ = false;
+  bool inTemplate_ = false;
+};
+
+template <class T>
+template <class C>
+ClassBuilder<T>& ClassBuilder<T>::Method(std::string name, Sequence (C::*fn)()) {
+  return Add(std::move(name), ArgKind::None,
+             [fn](Component& c, const MethodArg&) { c.StartSequence((static_cast<T&>(c).*fn)()); });
+}
+
+}  // namespace cb

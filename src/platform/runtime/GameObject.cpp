@@ -1,0 +1,95 @@
+#include "platform/runtime/GameObject.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/runtime/World.h"
+
+namespace cb {
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  world_->OnSetActive(*this, active);
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+  const GameObject* at = this;
+  while (at) {
+    const std::size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (const GameObject* child : at->children_)
+      if (child->name == segment) {
+        next = child;
+        break;
+      }
+    if (!next || slash == std::string_view::npos) return const_cast<GameObject*>(next);
+    path.remove_prefix(slash + 1);
+    at = next;
+  }
+  return nullptr;
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorldPlacement) {
+  if (parent == parent_) return;
+  const glm::vec3 position = Position();
+  const glm::quat rotation = Rotation();
+  world_->Reparent(*this, parent);
+  if (keepWorldPlacement) {
+    SetPosition(position);
+    SetRotation(rotation);
+  }
+}
+
+std::string GameObject::Path() const {
+  std::string path = name;
+  const GameObject* o = this;
+  while (o->parent_) {
+    o = o->parent_;
+    path = o->name + "/" + path;
+  }
+  return (template_ ? "$" : "/") + path;
+}
+
+glm::vec3 GameObject::Position() const {
+  if (!parent_) return localPosition;
+  return parent_->Position() + parent_->Rotation() * localPosition;
+}
+
+glm::quat GameObject::Rotation() const {
+  if (!parent_) return localRotation;
+  return parent_->Rotation() * localRotation;
+}
+
+void GameObject::SetPosition(const glm::vec3& world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  localPosition = glm::inverse(parent_->Rotation()) * (world - parent_->Position());
+}
+
+void GameObject::SetRotation(const glm::quat& world) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world;
+}
+
+void GameObject::PlaceAt(const GameObject& placement) {
+  SetPosition(placement.Position());
+  SetRotation(placement.Rotation());
+}
+
+glm::vec3 GameObject::Forward() const { return Rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
+glm::vec3 GameObject::Right() const { return Rotation() * glm::vec3(1.0f, 0.0f, 0.0f); }
+glm::vec3 GameObject::Up() const { return Rotation() * glm::vec3(0.0f, 1.0f, 0.0f); }
+
+Component* GameObject::GetComponent(const ClassInfo& cls) const {
+  for (const auto& c : components_)
+    if (c->Class().IsA(cls)) return c.get();
+  return nullptr;
+}
+
+Component& GameObject::AddComponent(const ClassInfo& cls) { return world_->AddComponent(*this, cls); }
+
+}  // namespace cb

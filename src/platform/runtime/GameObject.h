@@ -1,0 +1,137 @@
+#pragma once
+// A scene object: name, tag, layer, own active flag, place in the hierarchy,
+// placement and components. Objects belong to their world and are created and
+// destroyed only through it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Handle.h"
+
+namespace cb {
+
+class World;
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool IsTemplate() const { return template_; }
+  bool PendingDestroy() const { return pendingDestroy_; }
+
+  GameObject* Parent() const { return parent_; }
+  const std::vector<GameObject*>& Children() const { return children_; }
+  std::size_t ChildCount() const { return children_.size(); }
+  GameObject* Child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  // A direct child by name, or a relative path "A/B/C" of children.
+  GameObject* FindChild(std::string_view path) const;
+  void SetParent(GameObject* parent, bool keepWorldPlacement = true);
+  // "/Root/Child/Grandchild"; templates start with "$".
+  std::string Path() const;
+
+  // Placement. Local values are relative to the parent.
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 Position() const;
+  glm::quat Rotation() const;
+  void SetPosition(const glm::vec3& world);
+  void SetRotation(const glm::quat& world);
+  // Copies another object's world position and rotation.
+  void PlaceAt(const GameObject& placement);
+  glm::vec3 Forward() const;
+  glm::vec3 Right() const;
+  glm::vec3 Up() const;
+
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  Component* GetComponent(const ClassInfo& cls) const;
+  template <class T>
+  T& AddComponent();
+  Component& AddComponent(const ClassInfo& cls);
+
+  World& world() const { return *world_; }
+  std::uint32_t Slot() const { return slot_; }
+  std::uint32_t Generation() const { return generation_; }
+
+ private:
+  friend class World;
+  explicit GameObject(World& world) : world_(&world) {}
+
+  World* world_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool template_ = false;
+  bool pendingDestroy_ = false;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_ && !template_) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (GameObject* child : children_) {
+    if (!includeInactive && !child->activeSelf_) continue;
+    if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T& GameObject::AddComponent() {
+  return static_cast<T&>(AddComponent(ClassInfo::Of<T>()));
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+
+template <class T>
+T& Component::ReqComponent(const ObjectRef& field) const {
+  GameObject& object = Req(field);
+  if (auto* c = object.GetComponent<T>()) return *c;
+  FailField(&field, "object " + object.Path() + " has no " + ClassInfo::Of<T>().name + " component");
+}
+
+template <class T>
+T& Component::ReqComponent(const std::vector<ObjectRef>& list, std::size_t index) const {
+  GameObject& object = Req(list, index);
+  if (auto* c = object.GetComponent<T>()) return *c;
+  FailField(&list, "entry " + std::to_string(index) + ": object " + object.Path() + " has no " +
+                       ClassInfo::Of<T>().name + " component");
+}
+
+}  // namespace cb

@@ -1,0 +1,729 @@
+#include "platform/runtime/World.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneData.h"
+#include "platform/scene/SceneLibrary.h"
+
+namespace cb {
+
+namespace {
+thread_local World* tCurrent = nullptr;
+std::atomic<std::uint32_t> nextWorldId{1};
+constexpr double kTimeEpsilon = 1e-7;
+}  // namespace
+
+template <class T>
+std::uint32_t World::SlotTable<T>::Insert(T* p, std::uint32_t& generation) {
+  std::uint32_t slot;
+  if (!free.empty()) {
+    slot = free.back();
+    free.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  slots[slot].ptr = p;
+  generation = slots[slot].generation;
+  return slot;
+}
+
+template <class T>
+void World::SlotTable<T>::Erase(std::uint32_t slot) {
+  assert(slot < slots.size() && slots[slot].ptr);
+  slots[slot].ptr = nullptr;
+  ++slots[slot].generation;
+  free.push_back(slot);
+}
+
+World::World(WorldOptions options)
+    : options_(std::move(options)), id_(nextWorldId.fetch_add(1)), previous_(tCurrent), rng_(options_.seed) {
+  tCurrent = this;
+  if (options_.store) {
+    store_ = options_.store;
+  } else {
+    ownStore_ = std::make_unique<MemoryProgressStore>();
+    store_ = ownStore_.get();
+  }
+  store_->SetWriteObserver([this](std::string_view key, std::int32_t value) {
+    if (Tracing()) Trace(TraceKind::Store, fmt::format("{} = {}", key, value));
+  });
+}
+
+World::~World() {
+  UnloadScene();
+  store_->SetWriteObserver(nullptr);
+  services_.clear();
+  if (tCurrent == this) tCurrent = previous_;
+}
+
+World& World::Current() {
+  assert(tCurrent && "no world on this thread");
+  return *tCurrent;
+}
+
+World* World::CurrentOrNull() { return tCurrent; }
+
+std::uint32_t CurrentWorldId() { return World::Current().Id(); }
+
+// ---------------------------------------------------------------------------
+// The frame function
+
+void World::Step(double realSeconds) {
+  ++frame_;
+  time_.unscaledDelta = realSeconds;
+  time_.delta = realSeconds * time_.timeScale;
+  time_.unscaledTime += realSeconds;
+  time_.time += time_.delta;
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame();
+
+  RunPendingFirstFrames();
+
+  physicsOwed_ += time_.delta;
+  while (physicsOwed_ + kTimeEpsilon >= time_.fixedStep) {
+    physicsOwed_ -= time_.fixedStep;
+    PhysicsStep();
+  }
+  RunPendingFirstFrames();
+
+  ForEachRunning("OnFrame", [](Component& c) { c.OnFrame(); });
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->Frame(time_.delta);
+
+  scheduler_.RunDue(*this, time_.time);
+  sequences_.Resume(*this, frame_, time_.time);
+
+  ForEachRunning("OnAfterFrame", [](Component& c) { c.OnAfterFrame(); });
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
+
+  FlushDestroys();
+  ApplyPendingScene();
+}
+
+void World::PhysicsStep() {
+  ForEachRunning("OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(time_.fixedStep);
+}
+
+template <class F>
+void World::ForEachRunning(std::string_view hook, F&& f) {
+  // Components added during the pass wait for the next one; removed ones are null.
+  const std::size_t n = hookOrder_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = hookOrder_[i];
+    if (!c || !c->enabled_ || !c->firstFrameDone_ || !c->object_->activeInHierarchy_) continue;
+    Guarded(*c, hook, [&] { f(*c); });
+  }
+}
+
+void World::RunPendingFirstFrames() {
+  // Objects made by these first frames wait for the next call.
+  std::vector<ComponentRef> pending;
+  pending.swap(pendingFirstFrame_);
+  for (const ComponentRef& ref : pending) {
+    Component* c = ref.Get();
+    if (!c) continue;
+    c->pendingFirstFrame_ = false;
+    // An inactive or disabled one is queued again when it is switched on.
+    if (c->firstFrameDone_ || !c->enabled_ || !c->object_->activeInHierarchy_) continue;
+    c->firstFrameDone_ = true;
+    Guarded(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+  }
+}
+
+void World::SetTimeScale(float scale) {
+  if (scale == time_.timeScale) return;
+  time_.timeScale = scale;
+  Trace(TraceKind::TimeScale, FieldTraits<float>::Format(scale));
+}
+
+void World::SetListenerVolume(float volume) {
+  if (volume == listenerVolume_) return;
+  listenerVolume_ = volume;
+  Trace(TraceKind::Volume, FieldTraits<float>::Format(volume));
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+std::unique_ptr<GameObject> World::NewObject(std::string name) {
+  std::unique_ptr<GameObject> object(new GameObject(*this));
+  object->name = std::move(name);
+  return object;
+}
+
+GameObject& World::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
+  GameObject* raw = object.get();
+  raw->slot_ = objectSlots_.Insert(raw, raw->generation_);
+  if (owned_.size() <= raw->slot_) owned_.resize(raw->slot_ + 1);
+  owned_[raw->slot_] = std::move(object);
+  raw->parent_ = parent;
+  if (parent) {
+    raw->template_ = parent->template_;
+    parent->children_.push_back(raw);
+  } else if (raw->template_) {
+    templates_.push_back(raw);
+  } else {
+    roots_.push_back(raw);
+  }
+  return *raw;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent, bool active) {
+  GameObject& object = Adopt(NewObject(std::move(name)), parent);
+  object.activeSelf_ = active;
+  if (active && (parent ? parent->activeInHierarchy_ : !object.template_)) ActivateSubtree(object);
+  return object;
+}
+
+Component* World::Attach(GameObject& object, const ClassInfo& cls, bool enabled) {
+  std::unique_ptr<Component> owned = cls.create();
+  Component* c = owned.get();
+  c->object_ = &object;
+  c->world_ = this;
+  c->enabled_ = enabled;
+  c->inTemplate_ = object.template_;
+  c->slot_ = componentSlots_.Insert(c, c->generation_);
+  object.components_.push_back(std::move(owned));
+  if (!c->inTemplate_) {
+    c->hookIndex_ = hookOrder_.size();
+    hookOrder_.push_back(c);
+  }
+  return c;
+}
+
+Component& World::AddComponent(GameObject& object, const ClassInfo& cls) {
+  assert(cls.create && "abstract component class");
+  Component* c = Attach(object, cls, true);
+  if (object.activeInHierarchy_) {
+    c->created_ = true;
+    Guarded(*c, "OnCreated", [c] { c->OnCreated(); });
+    if (c->enabled_ && object.activeInHierarchy_) Guarded(*c, "OnActivated", [c] { c->OnActivated(); });
+    if (!c->pendingFirstFrame_) {
+      c->pendingFirstFrame_ = true;
+      pendingFirstFrame_.push_back(ComponentRef(c));
+    }
+  }
+  return *c;
+}
+
+void World::OnSetActive(GameObject& object, bool active) {
+  if (!object.template_ && Tracing()) Trace(active ? TraceKind::Shown : TraceKind::Hidden, object.Path());
+  const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : !object.template_;
+  if (!parentActive) return;
+  if (active)
+    ActivateSubtree(object);
+  else
+    DeactivateSubtree(object);
+}
+
+void World::OnSetEnabled(Component& c, bool enabled) {
+  if (c.inTemplate_ || !c.object_->activeInHierarchy_) return;
+  if (enabled) {
+    Guarded(c, "OnActivated", [&c] { c.OnActivated(); });
+    if (!c.firstFrameDone_ && !c.pendingFirstFrame_) {
+      c.pendingFirstFrame_ = true;
+      pendingFirstFrame_.push_back(ComponentRef(&c));
+    }
+  } else {
+    Guarded(c, "OnDeactivated", [&c] { c.OnDeactivated(); });
+  }
+}
+
+void World::ActivateSubtree(GameObject& object) {
+  if (object.activeInHierarchy_ || object.template_) return;
+  object.activeInHierarchy_ = true;
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (!c->created_) {
+      c->created_ = true;
+      Guarded(*c, "OnCreated", [c] { c->OnCreated(); });
+    }
+    if (!object.activeInHierarchy_) return;  // a hook switched it off again
+    if (c->enabled_) Guarded(*c, "OnActivated", [c] { c->OnActivated(); });
+    if (!object.activeInHierarchy_) return;
+    if (!c->firstFrameDone_ && !c->pendingFirstFrame_) {
+      c->pendingFirstFrame_ = true;
+      pendingFirstFrame_.push_back(ComponentRef(c));
+    }
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    GameObject* child = object.children_[i];
+    if (child->activeSelf_ && object.activeInHierarchy_) ActivateSubtree(*child);
+  }
+}
+
+void World::DeactivateSubtree(GameObject& object) {
+  if (!object.activeInHierarchy_) return;
+  object.activeInHierarchy_ = false;
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    sequences_.StopFor(*c);
+    if (c->enabled_ && c->created_) Guarded(*c, "OnDeactivated", [c] { c->OnDeactivated(); });
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) DeactivateSubtree(*object.children_[i]);
+}
+
+void World::Reparent(GameObject& object, GameObject* parent) {
+  for (GameObject* p = parent; p; p = p->parent_) assert(p != &object && "an object cannot become its own descendant");
+  Unlink(object);
+  object.parent_ = parent;
+  if (parent)
+    parent->children_.push_back(&object);
+  else if (object.template_)
+    templates_.push_back(&object);
+  else
+    roots_.push_back(&object);
+  const bool shouldBeActive = object.activeSelf_ && (parent ? parent->activeInHierarchy_ : !object.template_);
+  if (shouldBeActive)
+    ActivateSubtree(object);
+  else
+    DeactivateSubtree(object);
+}
+
+void World::Unlink(GameObject& object) {
+  auto& list = object.parent_ ? object.parent_->children_ : (object.template_ ? templates_ : roots_);
+  auto it = std::find(list.begin(), list.end(), &object);
+  if (it != list.end()) list.erase(it);
+  object.parent_ = nullptr;
+}
+
+namespace {
+class CloneMapImpl final : public CloneMap {
+ public:
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  GameObject* Map(GameObject* original) const override {
+    auto it = objects.find(original);
+    return it == objects.end() ? original : it->second;
+  }
+  Component* Map(Component* original) const override {
+    auto it = components.find(original);
+    return it == components.end() ? original : it->second;
+  }
+};
+}  // namespace
+
+void World::CloneSubtree(const GameObject& original, GameObject* parent,
+                         std::vector<std::pair<const GameObject*, GameObject*>>& objects,
+                         std::vector<std::pair<const Component*, Component*>>& components, GameObject** root) {
+  std::unique_ptr<GameObject> fresh = NewObject(original.name);
+  fresh->tag = original.tag;
+  fresh->layer = original.layer;
+  fresh->activeSelf_ = original.activeSelf_;
+  fresh->localPosition = original.localPosition;
+  fresh->localRotation = original.localRotation;
+  GameObject& copy = Adopt(std::move(fresh), parent);
+  if (!*root) *root = &copy;
+  objects.emplace_back(&original, &copy);
+  for (const auto& c : original.components_) {
+    components.emplace_back(c.get(), Attach(copy, c->Class(), c->enabled_));
+  }
+  for (const GameObject* child : original.children_) CloneSubtree(*child, &copy, objects, components, root);
+}
+
+GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                               GameObject* parent) {
+  std::vector<std::pair<const GameObject*, GameObject*>> objects;
+  std::vector<std::pair<const Component*, Component*>> components;
+  GameObject* root = nullptr;
+  CloneSubtree(original, parent, objects, components, &root);
+
+  CloneMapImpl map;
+  for (auto& [from, to] : objects) map.objects.emplace(from, to);
+  for (auto& [from, to] : components) map.components.emplace(from, to);
+  for (auto& [from, to] : components)
+    for (const FieldInfo& field : from->Class().fields)
+      field.ops->Copy(field.access(*to), field.Address(*from), map);
+
+  root->SetPosition(position);
+  root->SetRotation(rotation);
+  if (root->activeSelf_ && (parent ? parent->activeInHierarchy_ : !root->template_)) ActivateSubtree(*root);
+  return *root;
+}
+
+GameObject& World::Instantiate(const GameObject& original, const GameObject& placement, GameObject* parent) {
+  return Instantiate(original, placement.Position(), placement.Rotation(), parent);
+}
+
+void World::Destroy(GameObject& object, double delay) {
+  if (delay > 0.0) {
+    delayedDestroys_.push_back({time_.time + delay, ObjectRef(&object)});
+    return;
+  }
+  if (object.pendingDestroy_) return;
+  object.pendingDestroy_ = true;
+  destroyQueue_.push_back(ObjectRef(&object));
+}
+
+void World::FlushDestroys() {
+  if (!delayedDestroys_.empty()) {
+    std::vector<DelayedDestroy> keep;
+    for (const DelayedDestroy& d : delayedDestroys_) {
+      if (d.due > time_.time + kTimeEpsilon)
+        keep.push_back(d);
+      else if (GameObject* o = d.object.Get())
+        Destroy(*o);
+    }
+    delayedDestroys_.swap(keep);
+  }
+  // Deactivation hooks of destroyed objects may destroy more; those go too.
+  for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
+    std::vector<ObjectRef> queue;
+    queue.swap(destroyQueue_);
+    for (const ObjectRef& ref : queue)
+      if (GameObject* o = ref.Get()) DestroyNow(*o);
+  }
+  if (hookOrderHasHoles_) {
+    hookOrder_.erase(std::remove(hookOrder_.begin(), hookOrder_.end(), nullptr), hookOrder_.end());
+    for (std::size_t i = 0; i < hookOrder_.size(); ++i) hookOrder_[i]->hookIndex_ = i;
+    hookOrderHasHoles_ = false;
+  }
+}
+
+void World::DestroyNow(GameObject& object) {
+  DeactivateSubtree(object);
+  Unlink(object);
+  std::vector<GameObject*> subtree{&object};
+  for (std::size_t i = 0; i < subtree.size(); ++i)
+    for (GameObject* child : subtree[i]->children_) subtree.push_back(child);
+  for (GameObject* o : subtree) {
+    for (const auto& c : o->components_) {
+      sequences_.StopFor(*c);
+      if (!c->inTemplate_) {
+        assert(hookOrder_[c->hookIndex_] == c.get());
+        hookOrder_[c->hookIndex_] = nullptr;
+        hookOrderHasHoles_ = true;
+      }
+      componentSlots_.Erase(c->slot_);
+    }
+  }
+  for (GameObject* o : subtree) {
+    const std::uint32_t slot = o->slot_;
+    objectSlots_.Erase(slot);
+    owned_[slot].reset();
+  }
+}
+
+GameObject* World::FindTemplate(std::string_view name) const {
+  for (GameObject* t : templates_)
+    if (t->name == name) return t;
+  return nullptr;
+}
+
+namespace {
+template <class F>
+GameObject* FindDepthFirst(const std::vector<GameObject*>& roots, F&& match) {
+  std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (match(*o)) return o;
+    const auto& children = o->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+}  // namespace
+
+GameObject* World::Find(std::string_view name) const {
+  return FindDepthFirst(roots_, [&](const GameObject& o) { return o.ActiveInHierarchy() && o.name == name; });
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  return FindDepthFirst(roots_, [&](const GameObject& o) { return o.ActiveInHierarchy() && o.tag == tag; });
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  FindDepthFirst(roots_, [&](const GameObject& o) {
+    if (o.ActiveInHierarchy() && o.tag == tag) out.push_back(const_cast<GameObject*>(&o));
+    return false;
+  });
+  return out;
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+  std::vector<GameObject*> out;
+  FindDepthFirst(roots_, [&](const GameObject& o) {
+    out.push_back(const_cast<GameObject*>(&o));
+    return false;
+  });
+  return out;
+}
+
+GameObject* World::FindPath(std::string_view path) const {
+  const std::vector<GameObject*>* level;
+  if (!path.empty() && path.front() == '/') {
+    level = &roots_;
+  } else if (!path.empty() && path.front() == '$') {
+    level = &templates_;
+  } else {
+    return nullptr;
+  }
+  path.remove_prefix(1);
+  GameObject* found = nullptr;
+  while (true) {
+    const std::size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    found = nullptr;
+    for (GameObject* o : *level)
+      if (o->name == segment) {
+        found = o;
+        break;
+      }
+    if (!found || slash == std::string_view::npos) return found;
+    path.remove_prefix(slash + 1);
+    level = &found->children_;
+  }
+}
+
+Component* World::FindComponent(const ClassInfo& cls, bool includeInactive) const {
+  for (Component* c : hookOrder_) {
+    if (!c || (!includeInactive && !c->object_->activeInHierarchy_)) continue;
+    if (c->Class().IsA(cls)) return c;
+  }
+  return nullptr;
+}
+
+GameObject* World::ResolveObject(const HandleBits& bits) const {
+  if (bits.world != id_) return nullptr;
+  return objectSlots_.Get(bits.slot, bits.generation);
+}
+
+Component* World::ResolveComponent(const HandleBits& bits) const {
+  if (bits.world != id_) return nullptr;
+  return componentSlots_.Get(bits.slot, bits.generation);
+}
+
+// ---------------------------------------------------------------------------
+// Named methods, scheduled calls, sequences
+
+void World::Invoke(Component& target, const MethodInfo& method, const MethodArg& arg) {
+  const ArgKind given = ArgKindOf(arg);
+  if (given != method.arg) {
+    ReportFault(fmt::format("{}.{} takes {} but was called with {}", target.Class().name, method.name,
+                            ArgKindName(method.arg), ArgKindName(given)));
+    return;
+  }
+  Guarded(target, method.name, [&] { method.invoke(target, arg); });
+}
+
+bool World::InvokeByName(Component& target, std::string_view method, const MethodArg& arg) {
+  const MethodInfo* m = target.Class().FindMethod(method, ArgKindOf(arg));
+  if (!m) m = target.Class().FindMethod(method);  // Invoke reports the argument's kind
+  if (!m) {
+    ReportFault(fmt::format("class {} has no method '{}'", target.Class().name, method));
+    return false;
+  }
+  Invoke(target, *m, arg);
+  return true;
+}
+
+void World::ScheduleCall(Component& target, std::string_view method, double seconds) {
+  const MethodInfo* m = target.Class().FindMethod(method);
+  if (!m) {
+    ReportFault(fmt::format("ScheduleCall: class {} has no method '{}'", target.Class().name, method));
+    return;
+  }
+  if (m->arg != ArgKind::None) {
+    ReportFault(fmt::format("ScheduleCall: {}.{} takes an argument", target.Class().name, method));
+    return;
+  }
+  scheduler_.Add(target, *m, time_.time + seconds);
+}
+
+void World::CancelScheduledCalls(const Component& target) { scheduler_.CancelFor(target); }
+
+void World::StartSequence(Component& owner, Sequence sequence) {
+  if (!owner.object_->activeInHierarchy_) {
+    Log(fmt::format("sequence of {} on {} not started: the object is inactive", owner.Class().name,
+                    owner.object_->Path()));
+    return;
+  }
+  sequences_.Start(*this, owner, std::move(sequence));
+}
+
+void World::StopSequences(const Component& owner) { sequences_.StopFor(owner); }
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+bool World::LoadScene(std::string_view name) {
+  if (!options_.scenes) {
+    ReportFault(fmt::format("cannot load scene '{}': no scene files", name));
+    return false;
+  }
+  try {
+    pendingScene_ = options_.scenes->Get(name);
+    return true;
+  } catch (const std::exception& e) {
+    ReportFault(e.what());
+    return false;
+  }
+}
+
+bool World::LoadScene(int buildPosition) {
+  if (!options_.scenes) {
+    ReportFault(fmt::format("cannot load scene at build position {}: no scene files", buildPosition));
+    return false;
+  }
+  const std::string* name = options_.scenes->NameAt(buildPosition);
+  if (!name) {
+    ReportFault(fmt::format("no scene at build position {}", buildPosition));
+    return false;
+  }
+  return LoadScene(*name);
+}
+
+bool World::LoadSceneNow(std::string_view name) {
+  if (!LoadScene(name)) return false;
+  ApplyPendingScene();
+  return true;
+}
+
+void World::ApplyPendingScene() {
+  if (!pendingScene_) return;
+  std::shared_ptr<const SceneData> data = std::move(pendingScene_);
+  pendingScene_.reset();
+  StartScene(std::move(data));
+}
+
+void World::StartScene(std::shared_ptr<const SceneData> data) {
+  BuildScene(*data);
+  runningScene_ = std::move(data);
+}
+
+void World::UnloadScene() {
+  scheduler_.Clear();
+  sequences_.Clear();
+  delayedDestroys_.clear();
+  destroyQueue_.clear();
+  pendingFirstFrame_.clear();
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->SceneUnloaded();
+  hookOrder_.clear();
+  hookOrderHasHoles_ = false;
+  roots_.clear();
+  templates_.clear();
+  for (const auto& object : owned_) {
+    if (!object) continue;
+    for (const auto& c : object->components_) componentSlots_.Erase(c->slot_);
+    objectSlots_.Erase(object->slot_);
+  }
+  owned_.clear();
+  for (std::uint32_t s = 0; s < materialSlots_.slots.size(); ++s)
+    if (materialSlots_.slots[s].ptr) materialSlots_.Erase(s);
+  materials_.clear();
+  runningScene_.reset();
+  sceneName_.clear();
+  sceneFile_.clear();
+  sceneBuildPosition_ = -1;
+}
+
+namespace {
+class SceneLinks final : public LinkTable {
+ public:
+  std::vector<GameObject*> objects;
+  std::vector<MaterialRef> materials;
+  GameObject* Object(ObjectLink link) const override { return link.IsNull() ? nullptr : objects[link.index]; }
+  MaterialRef Material(int index) const override { return materials[index]; }
+};
+}  // namespace
+
+void World::BuildScene(const SceneData& scene) {
+  UnloadScene();
+  sceneName_ = scene.name;
+  sceneFile_ = scene.file;
+  sceneBuildPosition_ = scene.buildPosition;
+
+  SceneLinks links;
+  for (const Material& m : scene.materials) links.materials.push_back(AddMaterial(m));
+  links.objects.reserve(scene.objects.size());
+  for (const ObjectData& data : scene.objects) {
+    std::unique_ptr<GameObject> fresh = NewObject(data.name);
+    fresh->tag = data.tag;
+    fresh->layer = data.layer;
+    fresh->activeSelf_ = data.active;
+    fresh->localPosition = data.position;
+    fresh->localRotation = data.rotation;
+    fresh->template_ = data.inTemplate;
+    links.objects.push_back(&Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]));
+  }
+  std::vector<std::pair<Component*, const ComponentData*>> built;
+  for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+    GameObject& object = *links.objects[i];
+    for (const ComponentData& cd : scene.objects[i].components) {
+      built.emplace_back(Attach(object, *cd.cls, cd.enabled), &cd);
+    }
+  }
+  for (auto& [c, cd] : built)
+    for (const auto& [field, value] : cd->fields) field->ops->Assign(field->access(*c), value, links);
+
+  Trace(TraceKind::SceneLoad, sceneName_);
+  const std::vector<GameObject*> roots = roots_;
+  for (GameObject* root : roots)
+    if (root->activeSelf_ && ObjectRef(root).Get()) ActivateSubtree(*root);
+}
+
+// ---------------------------------------------------------------------------
+// Materials
+
+MaterialRef World::AddMaterial(Material material) {
+  auto owned = std::make_unique<Material>(std::move(material));
+  std::uint32_t generation = 0;
+  const std::uint32_t slot = materialSlots_.Insert(owned.get(), generation);
+  materials_.push_back(std::move(owned));
+  return MaterialRef(HandleBits{id_, slot, generation});
+}
+
+Material* World::GetMaterial(const HandleBits& bits) const {
+  if (bits.world != id_) return nullptr;
+  return materialSlots_.Get(bits.slot, bits.generation);
+}
+
+Material* World::FindMaterial(std::string_view name) const {
+  for (const auto& m : materials_)
+    if (m->name == name) return m.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Randomness, trace, faults
+
+int World::RandomRange(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(rng_);
+}
+
+float World::RandomRange(float minInclusive, float maxInclusive) {
+  if (maxInclusive <= minInclusive) return minInclusive;
+  return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(rng_);
+}
+
+void World::Trace(TraceKind kind, std::string text) {
+  if (trace_) trace_(TraceEvent{kind, std::move(text), frame_, time_.unscaledTime});
+}
+
+void World::ReportFault(const std::string& message) {
+  ++faults_;
+  if (trace_)
+    Trace(TraceKind::Fault, message);
+  else
+    std::fprintf(stderr, "scene data fault: %s\n", message.c_str());
+}
+
+void World::ReportFault(const Component& where, std::string_view hook, const std::string& field,
+                        const std::string& what) {
+  std::string scene = sceneName_.empty() ? std::string("(no scene)") : fmt::format("\"{}\"", sceneName_);
+  if (!sceneFile_.empty()) scene += fmt::format(" ({})", sceneFile_);
+  ReportFault(fmt::format("scene {}: object {}, component {}, field \"{}\": {} (in {})", scene, where.gameObject().Path(),
+                          where.Class().name, field, what, hook));
+}
+
+}  // namespace cb

@@ -1,0 +1,32 @@
+#pragma once
+// Reads one scene file (and the files it includes: `include: [dir/part.yaml]`,
+// relative to its directory, each holding assets, objects and templates). Scene files come from people and can be wrong or hostile:
+// one YAML document, no anchors or aliases, a capped size and nesting depth, and
+// every error names the file, line and column. Nothing is half-loaded: the result
+// is a complete, checked SceneData or an exception.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "platform/scene/SceneData.h"
+#include "platform/scene/SceneValue.h"
+
+namespace cb {
+
+struct SceneLimits {
+  std::size_t maxFileBytes = 8u << 20;
+  int maxDepth = 64;        // YAML nesting
+  int maxObjectDepth = 32;  // object hierarchy
+};
+
+// Reads a YAML document into a SceneValue tree under the limits; throws SceneFileError.
+SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits = {});
+SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits = {});
+
+// Parses a scene from text; `fileLabel` names it in errors.
+SceneData ParseScene(const std::string& text, const std::string& sceneName, const std::string& fileLabel,
+                     const SceneLimits& limits = {});
+SceneData ParseSceneFile(const std::filesystem::path& file, const std::string& sceneName, const std::string& fileLabel,
+                         const SceneLimits& limits = {});
+
+}  // namespace cb

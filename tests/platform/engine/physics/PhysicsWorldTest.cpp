@@ -1,0 +1,469 @@
+#include "platform/engine/physics/PhysicsWorld.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Collision.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/physics/SphereCollider.h"
+#include "platform/runtime/World.h"
+
+namespace cb {
+namespace {
+
+// Records the physics hooks its object gets, as "Hook:OtherObject".
+class PhysicsProbe : public Component {
+  CB_COMPONENT(PhysicsProbe)
+ public:
+  std::vector<std::string> calls;
+  std::vector<Collision> contacts;
+  ObjectRef missing;               // never set: a hook that needs it faults
+  bool faultOnEnter = false;
+  bool hideOtherOnEnter = false;
+
+  void OnVolumeEnter(Collider& other) override {
+    calls.push_back("Enter:" + other.gameObject().name);
+    if (hideOtherOnEnter) other.gameObject().SetActive(false);
+    if (faultOnEnter) Req(missing);
+  }
+  void OnVolumeStay(Collider& other) override { calls.push_back("Stay:" + other.gameObject().name); }
+  void OnVolumeExit(Collider& other) override { calls.push_back("Exit:" + other.gameObject().name); }
+  void OnContact(const Collision& c) override {
+    calls.push_back("Contact:" + c.gameObject->name);
+    contacts.push_back(c);
+  }
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+  static void Describe(ClassBuilder<PhysicsProbe>& b) { b.Field("missing", &PhysicsProbe::missing); }
+};
+CB_DEFINE_COMPONENT(PhysicsProbe)
+
+using Calls = std::vector<std::string>;
+
+class PhysicsWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClassRegistry::Global().Add<PhysicsProbe>(); }
+
+  // One physics step per call.
+  void StepOnce() { world.Step(0.02); }
+
+  GameObject& Volume(const std::string& name, glm::vec3 at, glm::vec3 size = glm::vec3(2.0f)) {
+    GameObject& o = world.CreateObject(name);
+    o.localPosition = at;
+    auto& box = o.AddComponent<BoxCollider>();
+    box.size = size;
+    box.isTrigger = true;
+    o.AddComponent<PhysicsProbe>();
+    return o;
+  }
+  GameObject& Ball(const std::string& name, glm::vec3 at, float radius = 0.5f, bool active = true) {
+    GameObject& o = world.CreateObject(name, nullptr, active);
+    o.localPosition = at;
+    o.AddComponent<SphereCollider>().radius = radius;
+    o.AddComponent<PhysicsProbe>();
+    return o;
+  }
+  static PhysicsProbe& Probe(GameObject& o) { return *o.GetComponent<PhysicsProbe>(); }
+  PhysicsWorld& physics() { return world.Service<PhysicsWorld>(); }
+
+  World world;
+};
+
+// --- trigger volumes ---------------------------------------------------------
+
+TEST_F(PhysicsWorldTest, VolumeReportsEnterStayAndExitOncePerStepToBothSides) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {5, 0, 0});
+  StepOnce();
+  EXPECT_TRUE(Probe(volume).Take().empty());
+
+  ball.localPosition = {0.5f, 0, 0};
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+  EXPECT_EQ(Probe(ball).Take(), Calls{"Enter:Volume"});
+
+  StepOnce();
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), (Calls{"Stay:Ball", "Stay:Ball"}));
+  EXPECT_EQ(Probe(ball).Take(), (Calls{"Stay:Volume", "Stay:Volume"}));
+
+  ball.localPosition = {5, 0, 0};
+  StepOnce();
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Exit:Ball"});
+  EXPECT_EQ(Probe(ball).Take(), Calls{"Exit:Volume"});
+}
+
+TEST_F(PhysicsWorldTest, FrameWithoutPhysicsStepReportsNothing) {
+  world.SetFixedStep(0.1);
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  Ball("Ball", {0, 0, 0});
+  world.Step(0.05);
+  EXPECT_TRUE(Probe(volume).Take().empty());
+  world.Step(0.05);
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+}
+
+struct SilentCase {
+  const char* name;
+  bool disableVolumeCollider, disableBallCollider, volumeInactive;
+};
+
+class PhysicsSilentVolumeTest : public PhysicsWorldTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(PhysicsSilentVolumeTest, ReportsNothing) {
+  const SilentCase& c = GetParam();
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {0, 0, 0});
+  volume.GetComponent<Collider>()->SetEnabled(!c.disableVolumeCollider);
+  ball.GetComponent<Collider>()->SetEnabled(!c.disableBallCollider);
+  if (c.volumeInactive) volume.SetActive(false);
+  for (int i = 0; i < 3; ++i) StepOnce();
+  EXPECT_TRUE(Probe(volume).Take().empty());
+  EXPECT_TRUE(Probe(ball).Take().empty());
+  EXPECT_EQ(physics().VolumeOverlapCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicsSilentVolumeTest,
+                         ::testing::Values(SilentCase{"DisabledVolumeCollider", true, false, false},
+                                           SilentCase{"DisabledEnteringCollider", false, true, false},
+                                           SilentCase{"InactiveVolume", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsWorldTest, ObjectActivatedInsideVolumeEntersAtNextStep) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {0, 0, 0}, 0.5f, /*active=*/false);
+  StepOnce();
+  EXPECT_TRUE(Probe(volume).Take().empty());
+  ball.SetActive(true);
+  EXPECT_TRUE(Probe(volume).Take().empty());  // not at once: at the step
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+}
+
+TEST_F(PhysicsWorldTest, InactiveVolumeActivatedAroundAColliderEntersAtNextStep) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  volume.SetActive(false);
+  GameObject& ball = Ball("Ball", {0, 0, 0});
+  StepOnce();
+  volume.SetActive(true);
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+  EXPECT_EQ(Probe(ball).Take(), Calls{"Enter:Volume"});
+}
+
+TEST_F(PhysicsWorldTest, DisablingOrDeactivatingInsideEndsWithAnExitAndReenteringEntersAgain) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {0, 0, 0});
+  StepOnce();
+  Probe(volume).Take();
+
+  ball.GetComponent<Collider>()->SetEnabled(false);
+  StepOnce();
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Exit:Ball"});
+  ball.GetComponent<Collider>()->SetEnabled(true);
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+
+  Probe(ball).Take();
+  ball.SetActive(false);
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Exit:Ball"});
+  EXPECT_TRUE(Probe(ball).Take().empty());  // an inactive object's components get no hooks
+}
+
+TEST_F(PhysicsWorldTest, DestroyedColliderLeavesSilently) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {0, 0, 0});
+  StepOnce();
+  Probe(volume).Take();
+  world.Destroy(ball);
+  StepOnce();  // the destroy happens at this frame's end
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Stay:Ball"});
+  StepOnce();
+  EXPECT_TRUE(Probe(volume).Take().empty());
+  EXPECT_EQ(physics().VolumeOverlapCount(), 0u);
+}
+
+TEST_F(PhysicsWorldTest, HooksRunInColliderCreationOrder) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  Ball("C", {0.2f, 0, 0});
+  Ball("A", {-0.2f, 0, 0});
+  Ball("B", {0, 0.2f, 0});
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), (Calls{"Enter:C", "Enter:A", "Enter:B"}));
+}
+
+TEST_F(PhysicsWorldTest, FaultInOneHookAbortsOnlyThatHook) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {0, 0, 0});
+  Probe(volume).faultOnEnter = true;
+  StepOnce();
+  EXPECT_EQ(world.FaultCount(), 1u);
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+  EXPECT_EQ(Probe(ball).Take(), Calls{"Enter:Volume"});
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Stay:Ball"});
+}
+
+TEST_F(PhysicsWorldTest, HookHidingTheOtherObjectEndsTheirOverlapWithAnExit) {
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {0, 0, 0});
+  Probe(volume).hideOtherOnEnter = true;
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
+  EXPECT_TRUE(Probe(ball).Take().empty());  // hidden before its turn came
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{"Exit:Ball"});
+}
+
+// --- rigid bodies and contacts ------------------------------------------------
+
+struct Drop {
+  const char* name;
+  bool sphere;
+};
+
+class PhysicsDropTest : public PhysicsWorldTest, public ::testing::WithParamInterface<Drop> {};
+
+TEST_P(PhysicsDropTest, DynamicBodyFallsOntoFloorRestsAndReportsOneContact) {
+  GameObject& floor = world.CreateObject("Floor");
+  floor.localPosition = {0, -0.5f, 0};
+  floor.AddComponent<BoxCollider>().size = {20, 1, 20};
+  floor.AddComponent<PhysicsProbe>();
+
+  GameObject& body = world.CreateObject("Body");
+  body.localPosition = {1, 3, 2};
+  if (GetParam().sphere)
+    body.AddComponent<SphereCollider>().radius = 0.5f;
+  else
+    body.AddComponent<BoxCollider>();
+  auto& rb = body.AddComponent<Rigidbody>();
+  body.AddComponent<PhysicsProbe>();
+
+  StepOnce();
+  EXPECT_LT(body.Position().y, 3.0f);  // falling
+  EXPECT_LT(rb.velocity.y, 0.0f);
+  for (int i = 0; i < 200; ++i) StepOnce();
+
+  EXPECT_NEAR(body.Position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(body.Position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(rb.velocity.y, 0.0f, 0.25f);
+  EXPECT_EQ(Probe(body).Take(), Calls{"Contact:Floor"});
+  EXPECT_EQ(Probe(floor).Take(), Calls{"Contact:Body"});
+  const Collision& c = Probe(body).contacts.at(0);
+  EXPECT_EQ(c.collider, floor.GetComponent<Collider>());
+  EXPECT_NEAR(c.point.y, 0.0f, 0.2f);
+  EXPECT_NEAR(c.point.x, 1.0f, 0.05f);
+  EXPECT_GT(c.normal.y, 0.99f);                  // from the floor toward the body
+  EXPECT_LT(c.relativeVelocity.y, -2.0f);        // the impact speed
+  EXPECT_LT(Probe(floor).contacts.at(0).normal.y, -0.99f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsDropTest, ::testing::Values(Drop{"Sphere", true}, Drop{"Box", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsWorldTest, StaticSolidsAndKinematicBodiesDoNotFall) {
+  GameObject& wall = world.CreateObject("Wall");
+  wall.AddComponent<BoxCollider>();
+  wall.AddComponent<PhysicsProbe>();
+  GameObject& crate = world.CreateObject("Crate");
+  crate.localPosition = {0.5f, 2, 0};
+  crate.AddComponent<BoxCollider>();
+  crate.AddComponent<Rigidbody>().isKinematic = true;
+  crate.AddComponent<PhysicsProbe>();
+  GameObject& post = world.CreateObject("Post");
+  post.localPosition = {-0.6f, 0, 0};
+  post.AddComponent<BoxCollider>();  // overlaps the wall: two static solids never meet
+  post.AddComponent<PhysicsProbe>();
+  for (int i = 0; i < 10; ++i) StepOnce();
+  EXPECT_EQ(crate.Position(), glm::vec3(0.5f, 2, 0));
+  EXPECT_TRUE(Probe(wall).Take().empty());
+  EXPECT_TRUE(Probe(post).Take().empty());
+
+  crate.localPosition = {0.5f, 0.5f, 0};  // code moves it into the wall
+  StepOnce();
+  StepOnce();
+  EXPECT_EQ(Probe(crate).Take(), Calls{"Contact:Wall"});
+  EXPECT_EQ(crate.Position(), glm::vec3(0.5f, 0.5f, 0));  // not pushed
+}
+
+TEST_F(PhysicsWorldTest, AccelerationForceAndDragIntegrateAtTheStep) {
+  GameObject& o = world.CreateObject("Car");
+  auto& rb = o.AddComponent<Rigidbody>();
+  rb.useGravity = false;
+  rb.mass = 2;
+  rb.AddAcceleration({10, 0, 0});
+  rb.AddForce({0, 0, 20});
+  StepOnce();
+  EXPECT_NEAR(rb.velocity.x, 0.2f, 1e-5f);
+  EXPECT_NEAR(rb.velocity.z, 0.2f, 1e-5f);  // force / mass
+  EXPECT_NEAR(o.Position().x, 0.004f, 1e-6f);
+  StepOnce();  // accumulated pushes last one step
+  EXPECT_NEAR(rb.velocity.x, 0.2f, 1e-5f);
+
+  rb.angularVelocity = {0, 1, 0};
+  rb.angularDrag = 0;
+  for (int i = 0; i < 50; ++i) StepOnce();  // one second at 1 rad/s
+  EXPECT_NEAR(glm::angle(o.Rotation()), 1.0f, 0.01f);
+}
+
+TEST_F(PhysicsWorldTest, ChildCollidersMoveWithTheirBodyAndDoNotCollideWithIt) {
+  GameObject& floor = world.CreateObject("Floor");
+  floor.localPosition = {0, -0.5f, 0};
+  floor.AddComponent<BoxCollider>().size = {20, 1, 20};
+  GameObject& car = world.CreateObject("Car");
+  car.localPosition = {0, 2, 0};
+  car.AddComponent<Rigidbody>();
+  car.AddComponent<BoxCollider>().size = {2, 1, 4};
+  GameObject& wheel = world.CreateObject("Wheel", &car);
+  wheel.localPosition = {1, -0.5f, 1.5f};  // overlaps the body's own box
+  wheel.AddComponent<SphereCollider>().radius = 0.4f;
+  for (int i = 0; i < 150; ++i) StepOnce();
+  // The wheel's bottom reaches lower than the box: the body rests on it.
+  EXPECT_NEAR(car.Position().y, 0.9f, 0.02f);
+  EXPECT_EQ(physics().ContactCount(), 1u);
+}
+
+// --- queries --------------------------------------------------------------------
+
+struct RayCase {
+  const char* name;
+  float wallDistance;  // distance of the wall's near face along +z
+  int wallLayer;
+  int mask;
+  bool wallIsTrigger;
+  bool hitTriggers;
+  bool hits;
+};
+
+class PhysicsRayTest : public PhysicsWorldTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(PhysicsRayTest, RayLengthLayersAndTriggers) {
+  const RayCase& c = GetParam();
+  GameObject& wall = world.CreateObject("Wall");
+  wall.layer = c.wallLayer;
+  wall.localPosition = {0, 0, c.wallDistance + 0.5f};
+  wall.AddComponent<BoxCollider>().isTrigger = c.wallIsTrigger;
+  for (bool indexed : {false, true}) {
+    physics().bruteForceLimit = indexed ? 0 : 256;
+    physics().SyncTransforms();
+    auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 5.0f, c.mask, c.hitTriggers);
+    ASSERT_EQ(hit.has_value(), c.hits) << (indexed ? "grid" : "all colliders");
+    if (!hit) continue;
+    EXPECT_EQ(hit->object, &wall);
+    EXPECT_EQ(hit->collider, wall.GetComponent<Collider>());
+    EXPECT_NEAR(hit->distance, c.wallDistance, 1e-4f);
+    EXPECT_NEAR(hit->point.z, c.wallDistance, 1e-4f);
+    EXPECT_EQ(hit->normal, glm::vec3(0, 0, -1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsRayTest,
+    ::testing::Values(RayCase{"WithinLength", 4.9f, 0, ~0, false, true, true},
+                      RayCase{"BeyondLength", 5.1f, 0, ~0, false, true, false},
+                      RayCase{"LayerInMask", 2.0f, 9, 512, false, true, true},
+                      RayCase{"LayerNotInMask", 2.0f, 8, 512, false, true, false},
+                      RayCase{"TriggerHitByDefault", 2.0f, 0, ~0, true, true, true},
+                      RayCase{"TriggerSkippedOnRequest", 2.0f, 0, ~0, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsWorldTest, RayFindsTheNearestHitAndIgnoresTheColliderItStartsIn) {
+  GameObject& self = world.CreateObject("Self");
+  self.AddComponent<BoxCollider>().size = {2, 2, 2};
+  GameObject& far = world.CreateObject("Far");
+  far.localPosition = {0, 0, 4};
+  far.AddComponent<SphereCollider>().radius = 0.5f;
+  GameObject& near = world.CreateObject("Near");
+  near.localPosition = {0, 0, 2.5f};
+  near.localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+  near.AddComponent<BoxCollider>();
+  auto hit = physics().Raycast({0, 0, 0}, {0, 0, 2}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &near);
+  EXPECT_NEAR(hit->distance, 2.5f - std::sqrt(0.5f), 1e-4f);  // the turned box's corner
+
+  near.SetActive(false);
+  hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &far);
+  EXPECT_NEAR(hit->distance, 3.5f, 1e-4f);
+  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 0}, 10.0f));  // no direction
+}
+
+TEST_F(PhysicsWorldTest, GridQueriesAndStepsAgreeWithTestingEveryCollider) {
+  // A crowd of small shapes and a few large ones, queried both ways.
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 400; ++i) {
+    GameObject& o = world.CreateObject("O" + std::to_string(i));
+    o.localPosition = {world.RandomRange(-20.0f, 20.0f), world.RandomRange(-5.0f, 5.0f), world.RandomRange(-20.0f, 20.0f)};
+    o.layer = i % 3;
+    if (i % 2)
+      o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 1.0f);
+    else
+      o.AddComponent<BoxCollider>().size = {world.RandomRange(0.2f, 2.0f), 1, world.RandomRange(0.2f, 2.0f)};
+    if (i % 50 == 0) o.GetComponent<BoxCollider>()->size = {40, 0.5f, 3};
+    objects.push_back(&o);
+  }
+  for (int q = 0; q < 200; ++q) {
+    const glm::vec3 origin(world.RandomRange(-25.0f, 25.0f), world.RandomRange(-6.0f, 6.0f),
+                           world.RandomRange(-25.0f, 25.0f));
+    const glm::vec3 dir(world.RandomRange(-1.0f, 1.0f), world.RandomRange(-1.0f, 1.0f), world.RandomRange(-1.0f, 1.0f));
+    const float length = world.RandomRange(0.5f, 30.0f);
+    const int mask = q % 4 ? ~0 : 1;
+    physics().bruteForceLimit = 1000;
+    auto all = physics().Raycast(origin, dir, length, mask);
+    auto overlapAll = physics().OverlapSphere(origin, 2.0f, mask);
+    physics().bruteForceLimit = 0;
+    auto grid = physics().Raycast(origin, dir, length, mask);
+    auto overlapGrid = physics().OverlapSphere(origin, 2.0f, mask);
+    ASSERT_EQ(all.has_value(), grid.has_value()) << q;
+    if (all) {
+      EXPECT_EQ(all->collider, grid->collider) << q;
+      EXPECT_FLOAT_EQ(all->distance, grid->distance) << q;
+    }
+    EXPECT_EQ(overlapAll, overlapGrid) << q;
+  }
+
+  // Every pair of a volume and the shapes overlapping it is reported.
+  GameObject& volume = Volume("Volume", {0, 0, 0}, {10, 10, 10});
+  StepOnce();
+  std::size_t expected = 0;
+  for (GameObject* o : objects) {
+    const ColliderShape s = o->GetComponent<Collider>()->WorldShape();
+    bool overlaps;
+    if (s.kind == ColliderShape::Kind::Sphere)
+      overlaps = glm::length(s.center - glm::clamp(s.center, glm::vec3(-5), glm::vec3(5))) <= s.radius;
+    else  // unturned boxes: their bounds are the box
+      overlaps = glm::all(glm::lessThanEqual(s.min, glm::vec3(5))) && glm::all(glm::greaterThanEqual(s.max, glm::vec3(-5)));
+    if (overlaps) ++expected;
+  }
+  ASSERT_GT(expected, 10u);
+  EXPECT_EQ(Probe(volume).Take().size(), expected);
+}
+
+TEST_F(PhysicsWorldTest, OverlapSphereListsTouchedCollidersInCreationOrder) {
+  GameObject& b = world.CreateObject("B");
+  b.localPosition = {1.2f, 0, 0};
+  b.AddComponent<SphereCollider>();
+  GameObject& a = world.CreateObject("A");
+  a.localPosition = {0, 0, -1};
+  a.AddComponent<BoxCollider>();
+  GameObject& out = world.CreateObject("Out");
+  out.localPosition = {3, 0, 0};
+  out.AddComponent<SphereCollider>();
+  GameObject& masked = world.CreateObject("Masked");
+  masked.layer = 4;
+  masked.AddComponent<SphereCollider>();
+  const auto found = physics().OverlapSphere({0, 0, 0}, 1.0f, ~(1 << 4));
+  EXPECT_EQ(found, (std::vector<Collider*>{b.GetComponent<Collider>(), a.GetComponent<Collider>()}));
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,379 @@
+#include "platform/runtime/World.h"
+#include "platform/runtime/PerWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/TempScenes.h"
+#include "platform/TestComponents.h"
+#include "platform/store/ProgressStore.h"
+
+namespace cb::test {
+namespace {
+
+constexpr double kFrame = 0.02;  // one physics step per frame
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestComponents();
+    Calls().clear();
+    world.SetTraceSink([this](const TraceEvent& e) {
+      if (e.kind == TraceKind::Fault) faults.push_back(e.text);
+    });
+  }
+  Recorder& Add(GameObject& o, const std::string& label) {
+    auto& r = o.AddComponent<Recorder>();
+    r.label = label;
+    return r;
+  }
+  World world;
+  std::vector<std::string> faults;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(WorldTest, HooksRunInFrameOrder) {
+  auto& o = world.CreateObject("A");
+  Add(o, "a");  // created on an active object: OnCreated and OnActivated at once
+  Calls().clear();
+  world.Step(kFrame);
+  EXPECT_EQ(Calls(), (Strings{"a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnAfterFrame"}));
+  Calls().clear();
+  world.Step(kFrame);
+  EXPECT_EQ(Calls(), (Strings{"a.OnPhysicsStep", "a.OnFrame", "a.OnAfterFrame"}));
+}
+
+TEST_F(WorldTest, InactiveObjectIsCreatedAtItsFirstActivation) {
+  auto& o = world.CreateObject("A", nullptr, false);
+  Add(o, "a");
+  world.Step(kFrame);
+  EXPECT_TRUE(Calls().empty());
+  o.SetActive(true);
+  EXPECT_EQ(Calls(), (Strings{"a.OnCreated", "a.OnActivated"}));
+  Calls().clear();
+  o.SetActive(false);
+  o.SetActive(true);
+  EXPECT_EQ(Calls(), (Strings{"a.OnDeactivated", "a.OnActivated"})) << "OnCreated runs once";
+  Calls().clear();
+  world.Step(kFrame);
+  EXPECT_EQ(Calls().front(), "a.OnFirstFrame");
+}
+
+TEST_F(WorldTest, DisabledComponentGetsNoHooksUntilEnabled) {
+  auto& o = world.CreateObject("A");
+  auto& r = Add(o, "a");
+  r.SetEnabled(false);
+  Calls().clear();
+  world.Step(kFrame);
+  EXPECT_TRUE(Calls().empty());
+  r.SetEnabled(true);
+  world.Step(kFrame);
+  EXPECT_EQ(Calls(), (Strings{"a.OnActivated", "a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnAfterFrame"}));
+}
+
+TEST_F(WorldTest, ObjectsAddedDuringAPassWaitForTheNext) {
+  auto& parent = world.CreateObject("P");
+  Add(parent, "p");
+  world.Step(kFrame);
+  Calls().clear();
+  // Made between frames: its first frame comes before anyone's OnFrame.
+  Add(world.CreateObject("Q"), "q");
+  world.Step(kFrame);
+  EXPECT_EQ(Calls()[2], "q.OnFirstFrame");
+}
+
+TEST_F(WorldTest, ScheduledCallsFireInOrderAndBothFire) {
+  auto& o = world.CreateObject("A");
+  auto& r = Add(o, "a");
+  world.Step(kFrame);
+  r.ScheduleCall("Ping", 0.1);
+  r.ScheduleCall("Ping", 0.05);  // later call, earlier due: does not cancel the first
+  Calls().clear();
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
+}
+
+TEST_F(WorldTest, ScheduledCallSurvivesDeactivationButNotDestroy) {
+  auto& a = world.CreateObject("A");
+  auto& ra = Add(a, "a");
+  auto& b = world.CreateObject("B");
+  auto& rb = Add(b, "b");
+  ra.ScheduleCall("Ping", 0.05);
+  rb.ScheduleCall("Ping", 0.05);
+  a.SetActive(false);
+  world.Destroy(b);
+  Calls().clear();
+  for (int i = 0; i < 5; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 1);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b.Ping"), 0);
+}
+
+TEST_F(WorldTest, UnknownMethodNamesAreRejectedWithAClearFault) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  r.ScheduleCall("Pnig", 1.0);
+  EXPECT_EQ(world.PendingCallCount(), 0u);
+  EXPECT_FALSE(world.InvokeByName(r, "Nope"));
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(faults[0].find("Recorder has no method 'Pnig'"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[1].find("Recorder has no method 'Nope'"), std::string::npos) << faults[1];
+}
+
+TEST_F(WorldTest, MethodsSharingANameArePickedByTheirArgument) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  const ClassInfo& cls = r.Class();
+  const std::string four = "4", word = "four";
+  EXPECT_EQ(cls.FindMethodFor("Ping", nullptr)->arg, ArgKind::None);
+  EXPECT_EQ(cls.FindMethodFor("Ping", &four)->arg, ArgKind::Int);
+  EXPECT_EQ(cls.FindMethodFor("Ping", &word), nullptr) << "no text overload";
+  world.InvokeByName(r, "Ping");
+  world.InvokeByName(r, "Ping", 4);
+  r.ScheduleCall("Ping", 0.0);
+  world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping 4"), 1);
+  EXPECT_TRUE(faults.empty());
+}
+
+TEST_F(WorldTest, TimeScaleZeroFreezesCallsWaitsAndPhysicsButNotFrameWaits) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  world.Step(kFrame);
+  r.ScheduleCall("Ping", 0.02);
+  r.StartSequence(r.Steps());
+  r.StartSequence(r.Frames());
+  world.SetTimeScale(0.0f);
+  Calls().clear();
+  for (int i = 0; i < 100; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.frame2"), 1);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 0);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.OnPhysicsStep"), 0);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.OnFrame"), 100) << "frames still run";
+  world.SetTimeScale(1.0f);
+  Calls().clear();
+  for (int i = 0; i < 51; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 1);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 1);
+}
+
+TEST_F(WorldTest, SequenceWaitsScaledSeconds) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  r.StartSequence(r.Steps());  // runs at once up to its first wait
+  EXPECT_EQ(Calls().back(), "a.step1");
+  world.SetTimeScale(0.5f);
+  for (int i = 0; i < 99; ++i) world.Step(kFrame);  // 0.99 s scaled
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
+  world.Step(kFrame);
+  world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 1);
+}
+
+TEST_F(WorldTest, SequencesEndOnDeactivationAndDoNotResume) {
+  auto& parent = world.CreateObject("P");
+  auto& child = world.CreateObject("C", &parent);
+  auto& r = Add(child, "c");
+  r.StartSequence(r.Steps());
+  r.StartSequence(r.Steps());  // two of a kind both run
+  EXPECT_EQ(world.RunningSequenceCount(), 2u);
+  parent.SetActive(false);  // the child is now inactive in the hierarchy
+  EXPECT_EQ(world.RunningSequenceCount(), 0u);
+  parent.SetActive(true);
+  for (int i = 0; i < 200; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "c.step2"), 0);
+}
+
+TEST_F(WorldTest, SequencesEndWithTheirObject) {
+  auto& o = world.CreateObject("A");
+  auto& r = Add(o, "a");
+  r.StartSequence(r.Steps());
+  world.Destroy(o);
+  world.Step(kFrame);
+  EXPECT_EQ(world.RunningSequenceCount(), 0u);
+  for (int i = 0; i < 60; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
+}
+
+TEST_F(WorldTest, StopAllSequencesStopsOnlyThatComponent) {
+  auto& o = world.CreateObject("A");
+  auto& a = Add(o, "a");
+  auto& b = Add(o, "b");
+  a.StartSequence(a.Steps());
+  b.StartSequence(b.Steps());
+  a.StopAllSequences();
+  for (int i = 0; i < 60; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b.step2"), 1);
+}
+
+TEST_F(WorldTest, InstantiatedCopyPointsIntoItselfAndKeepsOutsideTargets) {
+  auto& outside = world.CreateObject("Outside");
+  auto& tmpl = world.CreateObject("Tmpl", nullptr, false);
+  auto& child = world.CreateObject("Child", &tmpl);
+  auto& root = Add(tmpl, "root");
+  auto& inner = Add(child, "inner");
+  root.target = ObjectRef(&child);
+  root.peer = Ref<Recorder>(&inner);
+  root.list = {ObjectRef(&outside), ObjectRef(&tmpl)};
+  root.numbers = {1, 2, 3};
+  tmpl.localPosition = {1, 2, 3};
+
+  auto& placement = world.CreateObject("Spawn");
+  placement.localPosition = {10, 0, 0};
+  tmpl.SetActive(true);
+  Calls().clear();
+  GameObject& copy = world.Instantiate(tmpl, placement);
+  EXPECT_EQ(Calls(), (Strings{"root.OnCreated", "root.OnActivated", "inner.OnCreated", "inner.OnActivated"}));
+  auto* r = copy.GetComponent<Recorder>();
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(&copy, &tmpl);
+  EXPECT_EQ(r->target.Get(), copy.Child(0));
+  EXPECT_EQ(r->peer.Get(), copy.Child(0)->GetComponent<Recorder>());
+  EXPECT_EQ(r->list[0].Get(), &outside);
+  EXPECT_EQ(r->list[1].Get(), &copy);
+  EXPECT_EQ(r->numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(copy.Position(), glm::vec3(10, 0, 0));
+}
+
+TEST_F(WorldTest, HandlesReadEmptyAfterTheEndOfTheFrameThatDestroys) {
+  auto& o = world.CreateObject("A");
+  auto& r = Add(o, "a");
+  ObjectRef object(&o);
+  Ref<Recorder> component(&r);
+  world.Destroy(o);
+  EXPECT_EQ(object.Get(), &o) << "destroy waits for the end of the frame";
+  world.Step(kFrame);
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(component);
+  // The slot is reused by a new object; the old handle still reads empty.
+  auto& fresh = world.CreateObject("B");
+  EXPECT_FALSE(object);
+  EXPECT_TRUE(ObjectRef(&fresh));
+}
+
+TEST_F(WorldTest, DestroyAfterADelayUsesScaledTime) {
+  auto& o = world.CreateObject("A");
+  ObjectRef ref(&o);
+  world.Destroy(o, 0.5);
+  for (int i = 0; i < 24; ++i) world.Step(kFrame);
+  EXPECT_TRUE(ref);
+  world.Step(kFrame);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(WorldTest, AnEmptyReferenceAbortsOnlyThatHandlerWithOneDiagnostic) {
+  auto& o = world.CreateObject("Manager");
+  auto& r = Add(o, "m");
+  world.InvokeByName(r, "NeedTarget");
+  world.InvokeByName(r, "NeedEntry");
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(faults[0].find("object /Manager, component Recorder, field \"target\": reference is empty (in NeedTarget)"),
+            std::string::npos)
+      << faults[0];
+  EXPECT_NE(faults[1].find("field \"list\": has no entry 3 (it holds 0)"), std::string::npos) << faults[1];
+  world.Step(kFrame);  // the run goes on
+  EXPECT_EQ(world.FaultCount(), 2u);
+}
+
+TEST_F(WorldTest, ClassWideValuesAreKeptPerWorld) {
+  static thread_local PerWorld<int> counter;
+  counter = 5;
+  {
+    World other;
+    EXPECT_EQ(counter.Get(), 0) << "a new world starts afresh";
+    counter = 7;
+  }
+  int seenOnThread = -1;
+  std::thread t([&] {
+    World third;
+    counter = 1;
+    seenOnThread = counter.Get();
+  });
+  t.join();
+  EXPECT_EQ(seenOnThread, 1);
+}
+
+class SceneWorldTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    scenes.BuildList({"One", "Two"});
+    scenes.Write("One.yaml", R"(objects:
+  - name: Keeper
+    components:
+      - class: Recorder
+        label: one
+)");
+    scenes.Write("Two.yaml", R"(objects:
+  - name: Other
+    components:
+      - class: Recorder
+        label: two
+)");
+    sceneWorld = std::make_unique<World>(WorldOptions{scenes.Library(), &store});
+    sceneWorld->SetTraceSink([this](const TraceEvent& e) {
+      if (e.kind == TraceKind::Fault) faults.push_back(e.text);
+    });
+  }
+  TempScenes scenes;
+  MemoryProgressStore store;
+  std::unique_ptr<World> sceneWorld;
+};
+
+TEST_F(SceneWorldTest, SceneChangeHappensAtTheEndOfTheFrameAndKeepsStoreAndTime) {
+  World& w = *sceneWorld;
+  ASSERT_TRUE(w.LoadSceneNow("One"));
+  auto* keeper = w.Find("Keeper");
+  ASSERT_NE(keeper, nullptr);
+  auto* r = keeper->GetComponent<Recorder>();
+  r->ScheduleCall("Ping", 0.5);
+  r->StartSequence(r->Steps());
+  static thread_local Ref<Recorder> slot;
+  slot = r;
+  static thread_local PerWorld<int> kills;
+  kills = 9;
+  w.Store().WriteInt("MyMode", 3);
+  w.SetTimeScale(0.5f);
+  w.SetListenerVolume(0.0f);
+
+  ASSERT_TRUE(w.LoadScene("Two"));
+  EXPECT_EQ(w.SceneName(), "One") << "replaced only at the end of the frame";
+  Calls().clear();
+  w.Step(kFrame);
+  EXPECT_EQ(w.SceneName(), "Two");
+  EXPECT_EQ(w.SceneBuildPosition(), 1);
+  EXPECT_FALSE(slot) << "a class-wide slot reads empty once its scene is gone";
+  EXPECT_EQ(kills.Get(), 9) << "class-wide values live for the run";
+  EXPECT_EQ(w.Store().ReadInt("MyMode"), 3);
+  EXPECT_EQ(w.TimeScale(), 0.5f);
+  EXPECT_EQ(w.ListenerVolume(), 0.0f);
+  EXPECT_EQ(w.PendingCallCount(), 0u);
+  EXPECT_EQ(w.RunningSequenceCount(), 0u);
+  for (int i = 0; i < 200; ++i) w.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "one.Ping"), 0);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "one.step2"), 0);
+}
+
+TEST_F(SceneWorldTest, UnknownSceneIsAFaultAndTheRunningSceneStays) {
+  World& w = *sceneWorld;
+  ASSERT_TRUE(w.LoadSceneNow("One"));
+  EXPECT_FALSE(w.LoadScene("Three"));
+  EXPECT_FALSE(w.LoadScene(7));
+  w.Step(kFrame);
+  EXPECT_EQ(w.SceneName(), "One");
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(faults[0].find("no scene named 'Three'"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[1].find("no scene at build position 7"), std::string::npos) << faults[1];
+}
+
+TEST_F(SceneWorldTest, LoadByBuildPositionAndReloadBuildsAfresh) {
+  World& w = *sceneWorld;
+  ASSERT_TRUE(w.LoadSceneNow("One"));
+  w.Find("Keeper")->GetComponent<Recorder>()->count = 42;
+  ASSERT_TRUE(w.LoadScene(0));
+  w.Step(kFrame);
+  EXPECT_EQ(w.Find("Keeper")->GetComponent<Recorder>()->count, 0) << "a reload starts from the scene file";
+}
+
+}  // namespace
+}  // namespace cb::test

@@ -1,0 +1,306 @@
+#include "platform/scene/SceneParser.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/TempScenes.h"
+#include "platform/TestComponents.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/scene/SceneFileError.h"
+#include "platform/runtime/World.h"
+
+namespace cb::test {
+namespace {
+
+struct BadScene {
+  const char* name;
+  std::string text;
+  int line;
+  int column;
+  const char* message;
+};
+
+void PrintTo(const BadScene& c, std::ostream* os) { *os << c.name; }
+
+class SceneFileErrors : public ::testing::TestWithParam<BadScene> {
+ protected:
+  void SetUp() override { RegisterTestComponents(); }
+};
+
+TEST_P(SceneFileErrors, NameFileLineAndColumn) {
+  const BadScene& c = GetParam();
+  try {
+    ParseScene(c.text, "Bad", "scenes/Bad.yaml");
+    FAIL() << "no error for " << c.name;
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(e.File(), "scenes/Bad.yaml");
+    EXPECT_EQ(e.Mark().line, c.line) << e.what();
+    EXPECT_EQ(e.Mark().column, c.column) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  }
+}
+
+const std::string kTwoPanels = R"(objects:
+  - name: Canvas
+    children:
+      - name: Panel
+      - name: Panel
+)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneFileErrors,
+    ::testing::Values(
+        BadScene{"YamlSyntax", "objects:\n  - name: [unclosed\n", 3, 1, "YAML syntax"},
+        BadScene{"UnknownTopKey", "object: []\n", 1, 1, "unknown key 'object'"},
+        BadScene{"UnknownObjectKey", "objects:\n  - name: A\n    colour: red\n", 3, 5, "unknown key 'colour'"},
+        BadScene{"MissingName", "objects:\n  - tag: Player\n", 2, 5, "needs a 'name'"},
+        BadScene{"UnknownClass", "objects:\n  - name: A\n    components:\n      - class: Nope\n", 4, 16,
+                 "unknown component class 'Nope'"},
+        BadScene{"UnknownField", "objects:\n  - name: A\n    components:\n      - class: Recorder\n        cuont: 3\n", 5,
+                 9, "unknown field 'cuont'"},
+        BadScene{"WrongType", "objects:\n  - name: A\n    components:\n      - class: Recorder\n        count: many\n", 5,
+                 16, "field 'count' (integer): expected an integer, found 'many'"},
+        BadScene{"IntOutOfRange",
+                 "objects:\n  - name: A\n    components:\n      - class: Recorder\n        count: 2147483648\n", 5, 16,
+                 "outside"},
+        BadScene{"ReferenceToNothing",
+                 "objects:\n  - name: A\n    components:\n      - class: Recorder\n        target: /B\n", 5, 17,
+                 "no object named 'B' under the scene root"},
+        BadScene{"DuplicateNameOnPath",
+                 kTwoPanels + "  - name: User\n    components:\n      - class: Recorder\n        target: /Canvas/Panel\n",
+                 9, 17, "2 objects named 'Panel' under /Canvas"},
+        BadScene{"Alias", "objects:\n  - &a {name: A}\n  - *a\n", 2, 5, "anchors are not allowed"},
+        BadScene{"TwoDocuments", "objects: []\n---\nobjects: []\n", 0, 0, "one YAML document"},
+        BadScene{"DuplicateKey", "objects:\n  - name: A\n    name: B\n", 3, 5, "duplicate key 'name'"},
+        BadScene{"TooDeep", "objects: " + std::string(100, '[') + std::string(100, ']') + "\n", 1, 73, "nesting deeper"},
+        BadScene{"WiringUnknownMethod",
+                 "objects:\n  - name: A\n    components:\n      - class: Recorder\n      - class: Button\n"
+                 "        onClick: [{target: /A, call: Recorder.Pong}]\n",
+                 6, 38, "class Recorder has no method 'Pong'"},
+        BadScene{"WiringArgumentType",
+                 "objects:\n  - name: A\n    components:\n      - class: Recorder\n      - class: Button\n"
+                 "        onClick: [{target: /A, call: Recorder.Add, arg: lots}]\n",
+                 6, 57, "expected an integer"},
+        BadScene{"IncludeWithoutDirectory", "include: [../secret.yaml]\n", 1, 10, "cannot include files"}));
+
+TEST(SceneFileErrorsExtra, AComponentReferenceNeedsThatComponent) {
+  RegisterTestComponents();
+  try {
+    ParseScene("objects:\n  - name: A\n    components:\n      - class: Recorder\n        peer: /B\n  - name: B\n",
+               "Bad", "Bad.yaml");
+    FAIL();
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(e.Mark().line, 5);
+    EXPECT_NE(std::string(e.what()).find("object '/B' has no Recorder component"), std::string::npos) << e.what();
+  }
+}
+
+TEST(SceneFileLimits, OversizedFileIsRefusedBeforeParsing) {
+  SceneLimits limits;
+  limits.maxFileBytes = 64;
+  try {
+    ParseScene("objects: []\n" + std::string(100, '#'), "Big", "Big.yaml", limits);
+    FAIL();
+  } catch (const SceneFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than the limit of 64"), std::string::npos) << e.what();
+  }
+}
+
+TEST(SceneFileLimits, DeepObjectHierarchyIsRefused) {
+  std::string text = "objects:\n";
+  std::string indent = "  ";
+  for (int i = 0; i < 40; ++i) {
+    text += indent + "- name: N" + std::to_string(i) + "\n" + indent + "  children:\n";
+    indent += "    ";
+  }
+  SceneLimits limits;
+  limits.maxDepth = 1000;
+  EXPECT_THROW(ParseScene(text, "Deep", "Deep.yaml", limits), SceneFileError);
+}
+
+class SceneFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterTestComponents(); }
+  TempScenes scenes;
+  MemoryProgressStore store;
+};
+
+TEST_F(SceneFiles, FieldsReferencesTemplatesAndWiringAreBuilt) {
+  scenes.BuildList({"Main"});
+  scenes.Write("Main.yaml", R"(assets:
+  materials:
+    - {name: red, colors: {_Color: [1, 0, 0, 1]}, floats: {_Glossiness: 0.5}}
+objects:
+  - name: Manager
+    position: [1, 2, 3]
+    components:
+      - class: Recorder
+        label: boss
+        count: -7
+        speed: 2.25
+        flag: true
+        target: /Canvas/Panel (1)
+        peer: /Helper
+        list: [$Level0, null, /Canvas]
+        numbers: [3, 1, 2]
+  - name: Helper
+    components:
+      - class: Recorder
+  - name: Canvas
+    children:
+      - name: Panel (1)
+        active: false
+      - name: Go
+        components:
+          - class: Button
+            onClick: [{target: /Manager, call: Recorder.Add, arg: 5}, {target: /Helper, call: Recorder.Ping}]
+templates:
+  - name: Level0
+    children:
+      - name: Enemy
+        tag: Enemy
+)");
+  World world({scenes.Library(), &store});
+  ASSERT_TRUE(world.LoadSceneNow("Main"));
+  auto* boss = world.FindPath("/Manager")->GetComponent<Recorder>();
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->label, "boss");
+  EXPECT_EQ(boss->count, -7);
+  EXPECT_FLOAT_EQ(boss->speed, 2.25f);
+  EXPECT_TRUE(boss->flag);
+  EXPECT_EQ(boss->target.Get(), world.FindPath("/Canvas/Panel (1)"));
+  EXPECT_EQ(boss->peer.Get(), world.FindPath("/Helper")->GetComponent<Recorder>());
+  ASSERT_EQ(boss->list.size(), 3u);
+  EXPECT_EQ(boss->list[0].Get(), world.FindTemplate("Level0"));
+  EXPECT_TRUE(boss->list[0]->IsTemplate());
+  EXPECT_FALSE(boss->list[1]);
+  EXPECT_EQ(boss->numbers, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(world.FindPath("/Manager")->Position(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(world.FindMaterial("red")->GetFloat("_Glossiness"), 0.5f);
+  EXPECT_EQ(world.Find("Enemy"), nullptr) << "templates are not part of the running scene";
+
+  world.FindPath("/Canvas/Go")->GetComponent<Button>()->Press();
+  EXPECT_EQ(boss->count, -2);
+  const Wiring& ping = world.FindPath("/Canvas/Go")->GetComponent<Button>()->onClick[1];
+  EXPECT_EQ(ping.method->arg, ArgKind::None) << "of two Pings, the call without an argument";
+
+  GameObject& level = world.Instantiate(*boss->list[0].Get(), *world.FindPath("/Manager"));
+  EXPECT_FALSE(level.IsTemplate());
+  EXPECT_EQ(world.Find("Enemy"), level.Child(0));
+}
+
+TEST_F(SceneFiles, IncludedFilesAreMergedAndNameThemselvesInErrors) {
+  scenes.BuildList({"Main"});
+  scenes.Write("Main.yaml", "include: [Main/Level0.yaml, Main/Level1.yaml]\nobjects:\n  - name: Root\n");
+  scenes.Write("Main/Level0.yaml", "templates:\n  - name: Level0\n");
+  scenes.Write("Main/Level1.yaml",
+               "templates:\n  - name: Level1\n    components:\n      - class: Recorder\n        target: $Level9\n");
+  auto library = scenes.Library();
+  try {
+    library->Get("Main");
+    FAIL();
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(e.File(), (scenes.Dir() / "Main/Level1.yaml").string());
+    EXPECT_EQ(e.Mark().line, 5);
+    EXPECT_NE(e.Message().find("no object named 'Level9' under the templates"), std::string::npos) << e.what();
+  }
+  scenes.Write("Main/Level1.yaml", "templates:\n  - name: Level1\n");
+  auto fixed = std::make_shared<SceneLibrary>(scenes.Dir());
+  auto data = fixed->Get("Main");
+  EXPECT_EQ(data->templates.size(), 2u);
+}
+
+TEST_F(SceneFiles, IncludesAndBuildListStayInsideTheSceneDirectory) {
+  scenes.BuildList({"Main"});
+  scenes.Write("Main.yaml", "include: [../outside.yaml]\n");
+  EXPECT_THROW(scenes.Library()->Get("Main"), SceneFileError);
+  scenes.Write("build.yaml", "scenes:\n  - {name: Main, file: /etc/passwd}\n");
+  EXPECT_THROW(SceneLibrary{scenes.Dir()}, SceneFileError);
+}
+
+TEST_F(SceneFiles, ASceneIsParsedOnceAndSharedBetweenLoads) {
+  scenes.BuildList({"Main"});
+  scenes.Write("Main.yaml", "objects:\n  - name: Root\n");
+  auto library = scenes.Library();
+  auto first = library->Get("Main");
+  scenes.Write("Main.yaml", "objects: [not valid");  // a re-read would fail
+  EXPECT_EQ(library->Get("Main"), first);
+}
+
+TEST_F(SceneFiles, ABrokenSceneIsNotLoadedHalfWayAndTheRunningSceneStays) {
+  scenes.BuildList({"Good", "Bad"});
+  scenes.Write("Good.yaml", "objects:\n  - name: Root\n");
+  scenes.Write("Bad.yaml", "objects:\n  - name: A\n  - name: B\n    components:\n      - class: Nope\n");
+  World world({scenes.Library(), &store});
+  std::vector<std::string> faults;
+  world.SetTraceSink([&](const TraceEvent& e) {
+    if (e.kind == TraceKind::Fault) faults.push_back(e.text);
+  });
+  ASSERT_TRUE(world.LoadSceneNow("Good"));
+  EXPECT_FALSE(world.LoadSceneNow("Bad"));
+  EXPECT_EQ(world.SceneName(), "Good");
+  EXPECT_NE(world.FindPath("/Root"), nullptr);
+  EXPECT_EQ(world.FindPath("/A"), nullptr);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("Bad.yaml:5:16"), std::string::npos) << faults[0];
+}
+
+// Hostile or broken files: whatever the bytes, reading a scene either succeeds or
+// raises a SceneFileError; nothing else escapes and nothing crashes.
+TEST(SceneFileLimits, MangledFilesOnlyEverGiveSceneFileErrors) {
+  RegisterTestComponents();
+  const std::string original = R"(assets:
+  clips: [click]
+  materials: [{name: red, colors: {_Color: [1, 0, 0, 1]}}]
+objects:
+  - name: Manager
+    components:
+      - {class: Recorder, label: boss, count: 3, target: /Canvas/Panel, list: [$Level0, null]}
+      - class: Button
+        onClick: [{target: /Manager, call: Recorder.Add, arg: 5}]
+  - name: Canvas
+    children: [{name: Panel, active: false, position: [1, 2, 3], rotation: [0, 90, 0]}]
+templates:
+  - name: Level0
+    children: [{name: Enemy, tag: Enemy}]
+)";
+  const std::string alphabet = "[]{}:,-&*!|>'\"#$/ \n\t0123456789abcnull.";
+  std::mt19937 rng(20261223);
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = original;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + rng() % 8); break;
+        default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+      }
+      if (text.empty()) text = "x";
+    }
+    try {
+      ParseScene(text, "Mangled", "Mangled.yaml");
+      ++parsed;
+    } catch (const SceneFileError&) {
+    } catch (const std::exception& e) {
+      FAIL() << "round " << round << ": " << e.what() << "\n" << text;
+    }
+  }
+  EXPECT_GT(parsed, 0) << "some small edits leave a valid scene";
+}
+
+TEST(ShippedScenes, ExampleSceneLoads) {
+  SceneLibrary library(CELLBREAK_SCENES_DIR);
+  auto example = library.Get("Example");
+  MemoryProgressStore store;
+  World world({std::make_shared<SceneLibrary>(CELLBREAK_SCENES_DIR), &store});
+  ASSERT_TRUE(world.LoadSceneNow("Example"));
+  world.Step(1.0 / 60);
+  EXPECT_NE(world.FindPath("/Canvas/PlayButton"), nullptr);
+}
+
+}  // namespace
+}  // namespace cb::test

@@ -1,0 +1,358 @@
+#include "platform/store/ProgressStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace cb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system temp directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / ("cellbreak-store-test-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter++) + "-" + std::to_string(rd()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const auto& e : fs::recursive_directory_iterator(path_, ec)) {
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Every entry under dir with the size and a hash of its bytes ("<dir>" for directories).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_directory()) {
+      out[e.path().string()] = "<dir>";
+    } else {
+      const std::string bytes = ReadBytes(e.path());
+      out[e.path().string()] = std::to_string(bytes.size()) + " bytes, hash " +
+                               std::to_string(std::hash<std::string>{}(bytes));
+    }
+  }
+  return out;
+}
+
+// Runs SQL on a raw SQLite connection; keep_log leaves the WAL un-checkpointed on close.
+void RawSql(const fs::path& file, const std::string& sql, bool keep_log = false) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  if (keep_log) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// Runs body in a child forked now; returns the child's wait status. The child never
+// returns into the test framework.
+template <class Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(SqliteProgressStore, ValuesRoundTripExactlyAcrossReopen) {
+  TempDir dir;
+  const fs::path file = dir.path() / "missing" / "parents" / "progress.db";
+  {
+    auto store = SqliteProgressStore::Open(file);
+    EXPECT_EQ(store->File(), file);
+    EXPECT_EQ(store->ReadInt("Lock2"), 0);
+    store->WriteInt("Lock2", INT32_MIN);
+    store->WriteInt("lock2", INT32_MAX);  // keys are case-sensitive
+    store->WriteInt("Coins", 5);
+    store->WriteInt("Coins", -1);  // overwrite
+    store->WriteInt("", 7);        // the empty key is a key like any other
+    EXPECT_EQ(store->ReadInt("Lock2"), INT32_MIN);
+    EXPECT_EQ(store->ReadInt("LOCK2"), 0);
+  }
+  auto store = SqliteProgressStore::Open(file);
+  using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+  EXPECT_EQ(store->All(), (Entries{{"", 7}, {"Coins", -1}, {"Lock2", INT32_MIN}, {"lock2", INT32_MAX}}));
+  EXPECT_EQ(store->ReadInt("Absent"), 0);
+}
+
+TEST(SqliteProgressStore, AnEmptyFileBecomesAStore) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  WriteBytes(file, "");
+  SqliteProgressStore::Open(file)->WriteInt("Reward", 1);
+  EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Reward"), 1);
+}
+
+// A store that can be told to fail its durable write.
+class FlakyStore final : public ProgressStore {
+ public:
+  bool fail = false;
+
+ protected:
+  void Persist(std::string_view, std::int32_t) override {
+    if (fail) throw StoreError("flaky.db", "disk full");
+  }
+};
+
+TEST(ProgressStore, ObserverSeesEveryStoredWriteAndFailedWritesChangeNothing) {
+  FlakyStore store;
+  std::vector<std::tuple<std::string, std::int32_t, std::int32_t>> seen;  // key, value, value read back
+  store.SetWriteObserver([&](std::string_view key, std::int32_t value) {
+    seen.emplace_back(std::string(key), value, store.ReadInt(key));
+  });
+  store.WriteInt("Coins", 3);
+  store.WriteInt("Coins", 3);  // an unchanged value is still a write
+
+  store.fail = true;
+  EXPECT_THROW(store.WriteInt("Coins", 9), StoreError);
+  EXPECT_THROW(store.WriteInt("Vehicle2", 1), StoreError);
+  EXPECT_EQ(store.ReadInt("Coins"), 3);
+  EXPECT_EQ(store.All().size(), 1u);  // no entry for the failed new key
+
+  store.fail = false;
+  store.SetWriteObserver({});
+  store.WriteInt("Coins", 4);
+  using Seen = decltype(seen);
+  EXPECT_EQ(seen, (Seen{{"Coins", 3, 3}, {"Coins", 3, 3}}));
+  EXPECT_EQ(store.ReadInt("Coins"), 4);
+}
+
+struct RefusedCase {
+  const char* name;
+  std::function<void(const fs::path& file)> make;  // puts something at the store path
+  const char* message;                              // part of the error message
+  bool needs_permissions = false;                   // meaningless when run as root
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFile, IsReportedAndLeftUntouched) {
+  const RefusedCase& c = GetParam();
+  if (c.needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  c.make(file);
+  const auto before = Snapshot(dir.path());
+
+  try {
+    SqliteProgressStore::Open(file);
+    FAIL() << "opened";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.File(), file);
+    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SqliteProgressStore, RefusedFile,
+    ::testing::Values(
+        RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); },
+                    "not a database"},
+        RefusedCase{"OtherDatabase",
+                    [](const fs::path& f) { RawSql(f, "CREATE TABLE scores(name TEXT, points INT);"
+                                                      "INSERT INTO scores VALUES('a', 1);"); },
+                    "another kind"},
+        RefusedCase{"OtherDatabaseWithUncheckpointedLog",
+                    [](const fs::path& f) {
+                      RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                             /*keep_log=*/true);
+                    },
+                    "another kind"},
+        RefusedCase{"NewerSchemaVersion",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      RawSql(f, "PRAGMA user_version = 2;");
+                    },
+                    "schema version 2"},
+        RefusedCase{"MarkedWithoutTable",
+                    [](const fs::path& f) {
+                      RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
+                                    std::to_string(SqliteProgressStore::kApplicationId) +
+                                    "; PRAGMA user_version = 1;");
+                    },
+                    "no progress table"},
+        RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
+        RefusedCase{"ReadOnlyFile",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      fs::permissions(f, fs::perms::owner_read);
+                    },
+                    "read-only", /*needs_permissions=*/true},
+        RefusedCase{"UnreadableFile",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      fs::permissions(f, fs::perms::none);
+                    },
+                    "cannot be opened", /*needs_permissions=*/true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Both children are forked before the test opens any store, so they share no SQLite
+// state with it: what they see is the file and its locks only.
+TEST(SqliteProgressStore, CommittedWriteSurvivesKill) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  const int status = InChild([&] {
+    auto store = SqliteProgressStore::Open(file);
+    store->WriteInt("Lock2", 21);
+    store->WriteInt("Lock2", INT32_MIN);
+    ::kill(::getpid(), SIGKILL);  // no destructor, no checkpoint
+    return 1;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), INT32_MIN);
+}
+
+TEST(SqliteProgressStore, StoreOpenElsewhereIsRefusedAsLocked) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  SqliteProgressStore::Open(file)->WriteInt("Coins", 40);
+  const auto before = ReadBytes(file);
+
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {  // waits until the parent holds the store (or gave up), then tries it
+    ::close(go[1]);
+    char byte = 0;
+    int code = 3;
+    if (::read(go[0], &byte, 1) == 1) {
+      try {
+        SqliteProgressStore::Open(file);
+        code = 2;
+      } catch (const StoreError& e) {
+        code = std::string(e.what()).find("locked") != std::string::npos ? 0 : 1;
+      } catch (...) {
+      }
+    }
+    ::_exit(code);
+  }
+  ::close(go[0]);
+  std::unique_ptr<SqliteProgressStore> held;
+  try {
+    held = SqliteProgressStore::Open(file);
+    EXPECT_THROW(SqliteProgressStore::Open(file), StoreError);  // a second connection here too
+    EXPECT_EQ(::write(go[1], "x", 1), 1);
+  } catch (const StoreError& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ::close(go[1]);  // releases the child in every case
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "child exit " << WEXITSTATUS(status) << " (1: other error, 2: opened while held)";
+  EXPECT_EQ(held->ReadInt("Coins"), 40);
+  held.reset();
+  EXPECT_TRUE(ReadBytes(file) == before);
+  EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Coins"), 40);  // free again once closed
+}
+
+// Sets or unsets environment variables for one scope, restoring them afterwards.
+class EnvOverride {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~EnvOverride() {
+    for (const auto& [name, value] : saved_) {
+      value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DefaultStorePath, FollowsTheEnvironment) {
+  struct Case {
+    const char* store;
+    const char* xdg;
+    const char* home;
+    const char* expected;  // nullptr: no location
+  };
+  const Case cases[] = {
+      {"/s/p.db", "/x", "/h", "/s/p.db"},
+      {"rel/p.db", "/x", "/h", "rel/p.db"},
+      {nullptr, "/x", "/h", "/x/cellbreak/progress.db"},
+      {"", "/x", "/h", "/x/cellbreak/progress.db"},
+      {nullptr, "", "/h", "/h/.local/share/cellbreak/progress.db"},
+      {nullptr, "relative", "/h", "/h/.local/share/cellbreak/progress.db"},
+      {nullptr, nullptr, "/h", "/h/.local/share/cellbreak/progress.db"},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CELLBREAK_STORE=") + (c.store ? c.store : "<unset>") +
+                 " XDG_DATA_HOME=" + (c.xdg ? c.xdg : "<unset>") + " HOME=" + (c.home ? c.home : "<unset>"));
+    EnvOverride env;
+    env.Set("CELLBREAK_STORE", c.store);
+    env.Set("XDG_DATA_HOME", c.xdg);
+    env.Set("HOME", c.home);
+    if (c.expected) {
+      EXPECT_EQ(DefaultStorePath(), fs::path(c.expected));
+    } else {
+      EXPECT_THROW(DefaultStorePath(), StoreError);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cb
