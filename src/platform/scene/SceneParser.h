@@ -17,6 +17,7 @@ struct SceneLimits {
   std::size_t maxFileBytes = 8u << 20;
   int maxDepth = 64;        // YAML nesting
   int maxObjectDepth = 32;  // object hierarchy
+  std::size_t maxObjects = 1u << 18;  // objects in a scene, instances included
 };
 
 // Reads a YAML document into a SceneValue tree under the limits; throws SceneFileError.
