@@ -697,7 +697,7 @@ class SceneReader final : public FieldParseContext {
     std::string path;
     for (int i = object; i != root; i = scene_.objects[i].parent) {
       assert(i >= 0 && "an instance's objects lie under its root");
-      path = JoinPath(scene_.objects[i].name, path);
+      path = path.empty() ? scene_.objects[i].name : scene_.objects[i].name + "/" + path;
     }
     return path;
   }
