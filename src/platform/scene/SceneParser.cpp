@@ -249,7 +249,8 @@ class SceneReader final : public FieldParseContext {
     // Read as part of an instance, a path into the instance's template leads into
     // the instance's own copy, as it does for a copy the code makes of a template.
     if (path[0] == '$') {
-      const std::string top = path.substr(1, path.find('/') == std::string::npos ? std::string::npos : path.find('/') - 1);
+      const std::size_t slash = path.find('/');
+      const std::string top = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
       for (const Frame* f = chain_; f; f = f->outer)
         if (f->templateName == top) {
           found = f->root;
@@ -476,6 +477,8 @@ class SceneReader final : public FieldParseContext {
       Fail(*w.value, fmt::format("more than {} objects in the scene, instances included", limits_.maxObjects));
     if (w.parent < 0) declaring_ = w.inTemplate ? EntryName(*w.value) : std::string();
     const SceneValue* v = w.value;
+    if (w.inTemplate && w.parent < 0 && v->IsMap() && v->Find("instance") && !v->Find("name"))
+      Fail(*v, "an instance among the templates needs a 'name' of its own");
     Frame* frame = w.frame;
     while (v->IsMap() && v->Find("instance")) {
       frame = OpenInstance(*v, frame);
@@ -528,6 +531,8 @@ class SceneReader final : public FieldParseContext {
       file_ = listFile;
       if (!list->IsList()) Fail(*list, fmt::format("'{}' must be a list", key));
       for (const SceneValue& c : list->items) {
+        if (pending_.size() >= limits_.maxComponents)
+          Fail(c, fmt::format("more than {} components in the scene, instances included", limits_.maxComponents));
         slots.push_back(pending_.size());
         pending_.push_back({index, o.components.size(), {FieldLayer{&c, listFile, chain}}});
         o.components.emplace_back().mark = c.mark;
@@ -547,9 +552,16 @@ class SceneReader final : public FieldParseContext {
     else
       (w.inTemplate ? scene_.templates : scene_.roots).push_back(index);
     context_.clear();
+    QueueChildren(w, *v, file, frame, index, std::span(overrides).first(opened), overrides, stack);
+  }
 
+  // The children of object `index`: its entry's (less those an instance removes), then
+  // those the instances add, then for each instance whose copy starts here, its end.
+  void QueueChildren(const Work& w, const SceneValue& v, const std::string* file, Frame* frame, int index,
+                     std::span<const Override> opened, const std::vector<Override>& overrides,
+                     std::vector<Work>& stack) {
     std::vector<Work> children;
-    if (const SceneValue* list = v->Find("children"); list && !list->IsNull()) {
+    if (const SceneValue* list = v.Find("children"); list && !list->IsNull()) {
       file_ = file;
       if (!list->IsList()) Fail(*list, "'children' must be a list of objects");
       for (const SceneValue& c : list->items)
@@ -563,7 +575,7 @@ class SceneReader final : public FieldParseContext {
           children.push_back({&c, index, w.depth + 1, over.frame->file, over.frame->outer, w.inTemplate});
       }
     // An instance's overrides are checked once all of its copy is read.
-    for (std::size_t i = 0; i < opened; ++i) stack.push_back({nullptr, index, w.depth, file, overrides[i].frame, w.inTemplate});
+    for (const Override& over : opened) stack.push_back({nullptr, index, w.depth, file, over.frame, w.inTemplate});
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
 
@@ -629,12 +641,16 @@ class SceneReader final : public FieldParseContext {
   // Whether an instance leaves out child entry `c` of object `parent`.
   bool Removed(const SceneValue& c, int parent, Frame* frame) {
     const std::string name = EntryName(c);
-    for (Frame* f = frame; f && !name.empty(); f = f->outer) {
+    if (name.empty()) return false;  // reported when the entry is read
+    for (Frame* f = frame; f; f = f->outer) {
       const SceneValue* remove = f->entry->Find("removeChildren");
       if (!remove) continue;
       const std::string path = JoinPath(PathFrom(f->root, parent), name);
       for (std::size_t i = 0; i < remove->items.size(); ++i)
-        if (remove->items[i].scalar == path) return f->removed[i] = true;
+        if (remove->items[i].scalar == path) {
+          f->removed[i] = true;
+          return true;
+        }
     }
     return false;
   }

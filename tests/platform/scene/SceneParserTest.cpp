@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"Cycle", "templates:\n  - name: A\n    children:\n      - instance: B\n"
                           "  - name: B\n    children:\n      - instance: A\n",
                  7, 19, "template 'A' would contain itself (A > B > A)"},
+        BadScene{"UnnamedInstanceAmongTemplates", "templates:\n  - name: Kit\n  - instance: Kit\n", 3, 5,
+                 "an instance among the templates needs a 'name' of its own"},
         BadScene{"SelfInstance", "templates:\n  - name: A\n    children:\n      - instance: A\n", 4, 19,
                  "template 'A' would contain itself (A > A)"}));
 
@@ -160,6 +162,24 @@ TEST(SceneFileLimits, DeepObjectHierarchyIsRefused) {
   SceneLimits limits;
   limits.maxDepth = 1000;
   EXPECT_THROW(ParseScene(text, "Deep", "Deep.yaml", limits), SceneFileError);
+}
+
+TEST(SceneFileLimits, InstancesOfInstancesCannotMultiplyWithoutBound) {
+  std::string text = "objects:\n  - instance: T0\ntemplates:\n";
+  for (int level = 0; level < 4; ++level) {
+    text += "  - name: T" + std::to_string(level) + "\n    children:\n";
+    for (int i = 0; i < 8; ++i) text += "      - instance: T" + std::to_string(level + 1) + "\n";
+  }
+  text += "  - name: T4\n";
+  SceneLimits limits;
+  limits.maxObjects = 1000;
+  try {
+    ParseScene(text, "Many", "Many.yaml", limits);
+    FAIL();
+  } catch (const SceneFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 1000 objects in the scene, instances included"), std::string::npos)
+        << e.what();
+  }
 }
 
 class SceneFiles : public ::testing::Test {
@@ -427,6 +447,12 @@ objects:
       Recorder#1: {count: 3}
     children:
       Arm/Hand: {tag: Fist}
+  - instance: Room
+    name: Hall
+    children:   # the parts of the room's instance, by their paths in the room
+      Guard: {tag: Boss, components: {Recorder#1: {list: []}}}
+      Guard/Arm: {layer: 2}
+    removeChildren: [Guard/Bar]
 templates:
   - instance: Kit
     name: Boss
@@ -435,6 +461,12 @@ templates:
     children:
       Arm/Hand: {tag: Hand}
       Arm: {layer: 4}
+  - name: Room
+    children:
+      - instance: Kit
+        name: Guard
+        children:
+          Arm: {layer: 1}
 )");
   World world({scenes.Library(), &store});
   ASSERT_TRUE(world.LoadSceneNow("Main"));
@@ -444,6 +476,13 @@ templates:
   EXPECT_EQ(big.GetComponent<Recorder>()->target.Get(), big.FindChild("Arm/Hand"));
   EXPECT_EQ(big.FindChild("Arm/Hand")->tag, "Fist");
   EXPECT_EQ(big.FindChild("Arm")->layer, 4);
+  GameObject& guard = *world.FindPath("/Hall/Guard");
+  EXPECT_EQ(guard.tag, "Boss");
+  EXPECT_EQ(guard.FindChild("Arm")->layer, 2);
+  EXPECT_EQ(guard.FindChild("Bar"), nullptr);
+  EXPECT_TRUE(guard.GetComponent<Recorder>()->list.empty());
+  EXPECT_EQ(guard.GetComponent<Recorder>()->target.Get(), guard.FindChild("Arm/Hand"));
+  EXPECT_EQ(world.FindTemplate("Room")->FindChild("Guard/Arm")->layer, 1);
   GameObject& boss = *world.FindTemplate("Boss");
   EXPECT_EQ(boss.GetComponent<Recorder>()->count, 2);
   EXPECT_EQ(boss.GetComponent<Recorder>()->target.Get(), boss.FindChild("Arm/Hand"));
