@@ -1,8 +1,13 @@
 #include "platform/scene/SceneParser.h"
 
+#include <algorithm>
+#include <cassert>
+#include <charconv>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -147,6 +152,41 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
 
 namespace {
 
+// A template as its file writes it: instances read it again in their own place.
+struct TemplateSource {
+  const SceneValue* value;  // its entry in the file's `templates`
+  const std::string* file;
+};
+
+// One instance being read. Its template's objects are read once more under the
+// instance's place, with the instance entry's overrides on top; the template's own
+// paths (`$Template/...`) lead into this copy.
+struct Frame {
+  std::string templateName;
+  const TemplateSource* source;
+  const SceneValue* entry;     // the `instance:` entry
+  const std::string* file;     // where the entry is written
+  Frame* outer;                // the instance whose template holds the entry; null outside instances
+  int root = -1;               // the copy's root object, once read
+  std::vector<int> childUses;  // per entry of the entry's `children`
+  std::vector<bool> removed;   // per item of the entry's `removeChildren`
+};
+
+std::string JoinPath(const std::string& path, const std::string& name) { return path.empty() ? name : path + "/" + name; }
+
+// The name an object entry gives its object, or "" when it gives none.
+std::string EntryName(const SceneValue& v) {
+  if (!v.IsMap()) return {};
+  const SceneValue* name = v.Find("name");
+  if (!name) name = v.Find("instance");  // an instance is named after its template by default
+  return name && name->IsScalar() ? name->scalar : std::string();
+}
+
+std::string ClassText(const SceneValue& component) {
+  const SceneValue* cls = component.IsMap() ? component.Find("class") : nullptr;
+  return cls && cls->IsScalar() ? cls->scalar : std::string();
+}
+
 class SceneReader final : public FieldParseContext {
  public:
   SceneReader(const std::string& file, const SceneLimits& limits, SceneData& out)
@@ -157,7 +197,8 @@ class SceneReader final : public FieldParseContext {
 
   // `baseDir` is where included files are looked up; empty: no includes allowed.
   void Read(const SceneValue& root, const std::filesystem::path& baseDir) {
-    ReadPart(root, true);
+    if (!root.IsMap()) Fail(root, "a scene file is a map with 'assets', 'objects' and 'templates'");
+    std::vector<std::pair<const SceneValue*, const std::string*>> parts{{&root, file_}};
     if (const SceneValue* include = root.Find("include")) {
       if (baseDir.empty()) Fail(*include, "this scene cannot include files");
       if (!include->IsList()) Fail(*include, "'include' must be a list of files");
@@ -167,15 +208,18 @@ class SceneReader final : public FieldParseContext {
         bool safe = !relative.empty() && !relative.is_absolute();
         for (const auto& part : relative) safe = safe && part != "..";
         if (!safe) Fail(item, fmt::format("included file '{}' must be a relative path inside the scene directory", name));
-        const std::filesystem::path path = baseDir / relative;
-        const std::string* previous = file_;
-        files_.push_back(path.string());
-        included_.push_back(ReadYamlFile(path, files_.back(), limits_));
-        file_ = &files_.back();
-        ReadPart(included_.back(), false);
-        file_ = previous;
+        files_.push_back((baseDir / relative).string());
+        included_.push_back(ReadYamlFile(baseDir / relative, files_.back(), limits_));
+        parts.emplace_back(&included_.back(), &files_.back());
       }
     }
+    // An instance may come before its template, or stand in another file.
+    for (const auto& [part, file] : parts) CollectTemplates(*part, file);
+    for (const auto& [part, file] : parts) {
+      file_ = file;
+      ReadPart(*part, part == &root);
+    }
+    file_ = &files_.front();
     ResolveClasses();
     ReadFields();
   }
@@ -198,11 +242,24 @@ class SceneReader final : public FieldParseContext {
     const std::string& path = v.scalar;
     if (path.size() < 2 || (path[0] != '/' && path[0] != '$'))
       Fail(v, fmt::format("'{}' is not an object path: it starts with / for a scene object or $ for a template", path));
-    const std::vector<int>& top = path[0] == '/' ? scene_.roots : scene_.templates;
-    const std::vector<int>* level = &top;
+    const std::vector<int>* level = path[0] == '/' ? &scene_.roots : &scene_.templates;
     std::string walked(1, path[0]);
     std::size_t start = 1;
     int found = -1;
+    // Read as part of an instance, a path into the instance's template leads into
+    // the instance's own copy, as it does for a copy the code makes of a template.
+    if (path[0] == '$') {
+      const std::size_t slash = path.find('/');
+      const std::string top = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+      for (const Frame* f = chain_; f; f = f->outer)
+        if (f->templateName == top) {
+          found = f->root;
+          level = &scene_.objects[found].children;
+          walked = ObjectPath(found);
+          start = top.size() + 2;
+          break;
+        }
+    }
     while (start <= path.size()) {
       std::size_t slash = path.find('/', start);
       if (slash == std::string::npos) slash = path.size();
@@ -256,11 +313,32 @@ class SceneReader final : public FieldParseContext {
   }
 
  private:
+  // Field values for one component, as one place in a file writes them: its entry,
+  // then the changes instances make to it, each read where it is written.
+  struct FieldLayer {
+    const SceneValue* value;
+    const std::string* file;
+    const Frame* chain;  // the instances the value is read in, innermost first
+  };
   struct PendingComponent {
     int object;
     std::size_t index;
+    std::vector<FieldLayer> layers;  // the first holds the class
+  };
+  // An object entry waiting to be read; without a value, the end of an instance.
+  struct Work {
     const SceneValue* value;
+    int parent;
+    int depth;
     const std::string* file;
+    Frame* frame;  // the innermost instance whose template holds the value
+    bool inTemplate;
+  };
+  // Changes to one object made by an instance: the instance entry for the copy's
+  // root, an entry of its `children` for the objects under it.
+  struct Override {
+    const SceneValue* value;
+    Frame* frame;
   };
 
   void CheckKeys(const SceneValue& map, std::initializer_list<std::string_view> allowed) {
@@ -270,11 +348,15 @@ class SceneReader final : public FieldParseContext {
       if (!ok) {
         std::string list;
         for (auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        SceneValue at;
-        at.mark = map.keyMarks[i];
-        Fail(at, fmt::format("unknown key '{}' (expected one of: {})", map.entries[i].first, list));
+        Fail(KeyAt(map, i), fmt::format("unknown key '{}' (expected one of: {})", map.entries[i].first, list));
       }
     }
+  }
+
+  static SceneValue KeyAt(const SceneValue& map, std::size_t i) {
+    SceneValue at;
+    at.mark = map.keyMarks[i];
+    return at;
   }
 
   std::string Text(const SceneValue& v, const char* what) {
@@ -356,70 +438,284 @@ class SceneReader final : public FieldParseContext {
     return m;
   }
 
-  void ReadObjectList(const SceneValue& list, bool templates) {
-    if (list.IsNull()) return;
-    if (!list.IsList()) Fail(list, templates ? "'templates' must be a list of objects" : "'objects' must be a list of objects");
-    // Iterative, so that the object depth limit is the only bound.
-    struct Work {
-      const SceneValue* value;
-      int parent;
-      int depth;
-    };
-    std::vector<Work> stack;
-    for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) stack.push_back({&*it, -1, 1});
-    while (!stack.empty()) {
-      Work w = stack.back();
-      stack.pop_back();
-      const int index = ReadObject(*w.value, w.parent, templates, w.depth);
-      if (const SceneValue* children = w.value->Find("children")) {
-        if (children->IsNull()) continue;
-        if (!children->IsList()) Fail(*children, "'children' must be a list of objects");
-        for (auto it = children->items.rbegin(); it != children->items.rend(); ++it)
-          stack.push_back({&*it, index, w.depth + 1});
-      }
+  void CollectTemplates(const SceneValue& part, const std::string* file) {
+    const SceneValue* list = part.IsMap() ? part.Find("templates") : nullptr;
+    if (!list || !list->IsList()) return;  // reported when the part is read
+    for (const SceneValue& entry : list->items) {
+      const std::string name = EntryName(entry);
+      if (!name.empty()) templateSources_.emplace(name, TemplateSource{&entry, file});  // a second is refused later
     }
   }
 
-  int ReadObject(const SceneValue& v, int parent, bool templates, int depth) {
+  void ReadObjectList(const SceneValue& list, bool templates) {
+    if (list.IsNull()) return;
+    if (!list.IsList()) Fail(list, templates ? "'templates' must be a list of objects" : "'objects' must be a list of objects");
+    const std::string* listFile = file_;
+    // Iterative, so that the object depth limit is the only bound.
+    std::vector<Work> stack;
+    for (auto it = list.items.rbegin(); it != list.items.rend(); ++it)
+      stack.push_back({&*it, -1, 1, file_, nullptr, templates});
+    while (!stack.empty()) {
+      const Work w = stack.back();
+      stack.pop_back();
+      if (w.value)
+        ReadObject(w, stack);
+      else
+        CheckOverridesUsed(*w.frame);
+    }
+    file_ = listFile;
+  }
+
+  // Reads one object entry (an instance entry stands for its template's root object,
+  // changed by the entry) and queues its children.
+  void ReadObject(const Work& w, std::vector<Work>& stack) {
     context_.clear();
-    if (!v.IsMap()) Fail(v, "an object is a map with at least a 'name'");
-    if (depth > limits_.maxObjectDepth)
-      Fail(v, fmt::format("objects nested deeper than {} levels", limits_.maxObjectDepth));
-    CheckKeys(v, {"name", "tag", "layer", "active", "position", "rotation", "components", "children"});
+    file_ = w.file;
+    if (w.depth > limits_.maxObjectDepth)
+      Fail(*w.value, fmt::format("objects nested deeper than {} levels", limits_.maxObjectDepth));
+    if (scene_.objects.size() >= limits_.maxObjects)
+      Fail(*w.value, fmt::format("more than {} objects in the scene, instances included", limits_.maxObjects));
+    if (w.parent < 0) declaring_ = w.inTemplate ? EntryName(*w.value) : std::string();
+    const SceneValue* v = w.value;
+    if (w.inTemplate && w.parent < 0 && v->IsMap() && v->Find("instance") && !v->Find("name"))
+      Fail(*v, "an instance among the templates needs a 'name' of its own");
+    Frame* frame = w.frame;
+    while (v->IsMap() && v->Find("instance")) {
+      frame = OpenInstance(*v, frame);
+      v = frame->source->value;
+      file_ = frame->source->file;
+    }
+    const std::string* file = file_;  // where the object's own entry is written
+    if (!v->IsMap()) Fail(*v, "an object is a map with at least a 'name'");
+    CheckKeys(*v, {"name", "tag", "layer", "active", "position", "rotation", "components", "children"});
     ObjectData o;
-    o.mark = v.mark;
-    o.parent = parent;
-    o.inTemplate = templates;
-    const SceneValue* name = v.Find("name");
-    if (!name) Fail(v, "an object needs a 'name'");
+    o.mark = w.value->mark;
+    o.parent = w.parent;
+    o.inTemplate = w.inTemplate;
+    const SceneValue* name = v->Find("name");
+    if (!name) Fail(*v, "an object needs a 'name'");
+
+    // The instances whose copy starts here, innermost first: their entries change
+    // the object first, and may rename it.
+    std::vector<Override> overrides;
+    for (Frame* f = frame; f && f->root < 0; f = f->outer) overrides.push_back({f->entry, f});
+    const std::size_t opened = overrides.size();
+    for (const Override& over : overrides)
+      if (const SceneValue* rename = over.value->Find("name")) {
+        name = rename;
+        file_ = over.frame->file;
+      }
     o.name = Text(*name, "an object name");
     if (o.name.empty() || o.name.find('/') != std::string::npos || o.name.front() == '$')
       Fail(*name, fmt::format("object name '{}' must be non-empty, without '/', and not start with '$'", o.name));
-    if (templates && parent < 0)
+    if (w.inTemplate && w.parent < 0)
       for (int t : scene_.templates)
         if (scene_.objects[t].name == o.name) Fail(*name, fmt::format("two templates named '{}'", o.name));
+    // Then the instances around it change it through their `children`, by path.
+    for (Frame* f = opened ? overrides.back().frame->outer : frame; f; f = f->outer)
+      if (const SceneValue* change = ChildOverride(*f, JoinPath(PathFrom(f->root, w.parent), o.name)))
+        overrides.push_back({change, f});
+
     context_ = fmt::format("object '{}'", o.name);
+    file_ = file;
+    ReadPlacement(*v, o);
+    for (const Override& over : overrides) {
+      file_ = over.frame->file;
+      ReadPlacement(*over.value, o);
+    }
+
+    const int index = static_cast<int>(scene_.objects.size());
+    std::vector<std::size_t> slots;  // the pending entry of each of the object's components
+    auto addComponents = [&](const SceneValue* list, const char* key, const std::string* listFile, const Frame* chain) {
+      if (!list || list->IsNull()) return;
+      file_ = listFile;
+      if (!list->IsList()) Fail(*list, fmt::format("'{}' must be a list", key));
+      for (const SceneValue& c : list->items) {
+        if (pending_.size() >= limits_.maxComponents)
+          Fail(c, fmt::format("more than {} components in the scene, instances included", limits_.maxComponents));
+        slots.push_back(pending_.size());
+        pending_.push_back({index, o.components.size(), {FieldLayer{&c, listFile, chain}}});
+        o.components.emplace_back().mark = c.mark;
+      }
+    };
+    addComponents(v->Find("components"), "components", file, frame);
+    for (const Override& over : overrides) {
+      file_ = over.frame->file;
+      if (const SceneValue* changes = over.value->Find("components")) ChangeComponents(*changes, slots, over);
+      addComponents(over.value->Find("addComponents"), "addComponents", over.frame->file, over.frame->outer);
+    }
+
+    for (std::size_t i = 0; i < opened; ++i) overrides[i].frame->root = index;
+    scene_.objects.push_back(std::move(o));
+    if (w.parent >= 0)
+      scene_.objects[w.parent].children.push_back(index);
+    else
+      (w.inTemplate ? scene_.templates : scene_.roots).push_back(index);
+    context_.clear();
+    QueueChildren(w, *v, file, frame, index, std::span(overrides).first(opened), overrides, stack);
+  }
+
+  // The children of object `index`: its entry's (less those an instance removes), then
+  // those the instances add, then for each instance whose copy starts here, its end.
+  void QueueChildren(const Work& w, const SceneValue& v, const std::string* file, Frame* frame, int index,
+                     std::span<const Override> opened, const std::vector<Override>& overrides,
+                     std::vector<Work>& stack) {
+    std::vector<Work> children;
+    if (const SceneValue* list = v.Find("children"); list && !list->IsNull()) {
+      file_ = file;
+      if (!list->IsList()) Fail(*list, "'children' must be a list of objects");
+      for (const SceneValue& c : list->items)
+        if (!Removed(c, index, frame)) children.push_back({&c, index, w.depth + 1, file, frame, w.inTemplate});
+    }
+    for (const Override& over : overrides)
+      if (const SceneValue* list = over.value->Find("addChildren"); list && !list->IsNull()) {
+        file_ = over.frame->file;
+        if (!list->IsList()) Fail(*list, "'addChildren' must be a list of objects");
+        for (const SceneValue& c : list->items)
+          children.push_back({&c, index, w.depth + 1, over.frame->file, over.frame->outer, w.inTemplate});
+      }
+    // An instance's overrides are checked once all of its copy is read.
+    for (const Override& over : opened) stack.push_back({nullptr, index, w.depth, file, over.frame, w.inTemplate});
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+
+  void ReadPlacement(const SceneValue& v, ObjectData& o) {
     if (const SceneValue* tag = v.Find("tag")) o.tag = Text(*tag, "a tag");
     if (const SceneValue* layer = v.Find("layer")) o.layer = Number<int>(*layer);
     if (const SceneValue* active = v.Find("active")) o.active = Number<bool>(*active);
     if (const SceneValue* position = v.Find("position")) o.position = Number<glm::vec3>(*position);
     if (const SceneValue* rotation = v.Find("rotation")) o.rotation = Number<glm::quat>(*rotation);
-    const int index = static_cast<int>(scene_.objects.size());
-    if (const SceneValue* components = v.Find("components")) {
-      if (!components->IsNull() && !components->IsList()) Fail(*components, "'components' must be a list");
-      for (const auto& c : components->items) {
-        pending_.push_back({index, o.components.size(), &c, file_});
-        o.components.emplace_back();
-        o.components.back().mark = c.mark;
-      }
+  }
+
+  Frame* OpenInstance(const SceneValue& entry, Frame* outer) {
+    CheckKeys(entry, {"instance", "name", "tag", "layer", "active", "position", "rotation", "components", "children",
+                      "removeChildren", "addComponents", "addChildren"});
+    const SceneValue& which = *entry.Find("instance");
+    const std::string name = Text(which, "a template name");
+    auto source = templateSources_.find(name);
+    if (source == templateSources_.end())
+      Fail(which, fmt::format("no template named '{}' in this scene or the files it includes", name));
+    std::string chain = name;
+    bool cycle = name == declaring_;
+    for (const Frame* f = outer; f; f = f->outer) {
+      chain = f->templateName + " > " + chain;
+      cycle = cycle || f->templateName == name;
     }
-    scene_.objects.push_back(std::move(o));
-    if (parent >= 0)
-      scene_.objects[parent].children.push_back(index);
-    else
-      (templates ? scene_.templates : scene_.roots).push_back(index);
+    if (cycle)
+      Fail(which, fmt::format("template '{}' would contain itself ({})", name,
+                              declaring_.empty() ? chain : declaring_ + " > " + chain));
+    Frame frame{name, &source->second, &entry, file_, outer, -1, {}, {}};
+    if (const SceneValue* children = entry.Find("children"); children && !children->IsNull()) {
+      if (!children->IsMap())
+        Fail(*children, "an instance's 'children' is a map from a child's path (\"Bar Holder/Fill\") to its changes");
+      frame.childUses.resize(children->entries.size());
+    }
+    if (const SceneValue* remove = entry.Find("removeChildren"); remove && !remove->IsNull()) {
+      if (!remove->IsList()) Fail(*remove, "'removeChildren' must be a list of child paths");
+      for (const SceneValue& path : remove->items) Text(path, "a child path");
+      frame.removed.resize(remove->items.size());
+    }
+    frames_.push_back(std::move(frame));
+    return &frames_.back();
+  }
+
+  // The changes instance `f` makes to its object at `path`, or null.
+  const SceneValue* ChildOverride(Frame& f, const std::string& path) {
+    const SceneValue* children = f.entry->Find("children");
+    if (!children || !children->IsMap()) return nullptr;
+    for (std::size_t i = 0; i < children->entries.size(); ++i) {
+      if (children->entries[i].first != path) continue;
+      file_ = f.file;
+      if (f.childUses[i]++)
+        Fail(KeyAt(*children, i), fmt::format("more than one object at '{}' in template {}: the names on a path must be "
+                                              "unique",
+                                              path, f.templateName));
+      const SceneValue& change = children->entries[i].second;
+      if (!change.IsMap()) Fail(change, "the changes to a child are a map like an object's, without 'name'");
+      CheckKeys(change, {"tag", "layer", "active", "position", "rotation", "components", "addComponents", "addChildren"});
+      return &change;
+    }
+    return nullptr;
+  }
+
+  // Whether an instance leaves out child entry `c` of object `parent`.
+  bool Removed(const SceneValue& c, int parent, Frame* frame) {
+    const std::string name = EntryName(c);
+    if (name.empty()) return false;  // reported when the entry is read
+    for (Frame* f = frame; f; f = f->outer) {
+      const SceneValue* remove = f->entry->Find("removeChildren");
+      if (!remove) continue;
+      const std::string path = JoinPath(PathFrom(f->root, parent), name);
+      for (std::size_t i = 0; i < remove->items.size(); ++i)
+        if (remove->items[i].scalar == path) {
+          f->removed[i] = true;
+          return true;
+        }
+    }
+    return false;
+  }
+
+  void CheckOverridesUsed(const Frame& f) {
+    file_ = f.file;
     context_.clear();
-    return index;
+    if (const SceneValue* children = f.entry->Find("children"))
+      for (std::size_t i = 0; i < f.childUses.size(); ++i)
+        if (!f.childUses[i])
+          Fail(KeyAt(*children, i), fmt::format("no object at '{}' in template {} (a path leads from the instance "
+                                                "down by the template's names, like \"Bar Holder/Fill\")",
+                                                children->entries[i].first, f.templateName));
+    if (const SceneValue* remove = f.entry->Find("removeChildren"))
+      for (std::size_t i = 0; i < f.removed.size(); ++i)
+        if (!f.removed[i])
+          Fail(remove->items[i], fmt::format("no object at '{}' in template {} to remove", remove->items[i].scalar,
+                                             f.templateName));
+  }
+
+  // Field changes by class: `Class`, or `Class#2` for the second of that class.
+  void ChangeComponents(const SceneValue& changes, const std::vector<std::size_t>& slots, const Override& over) {
+    if (changes.IsNull()) return;
+    if (!changes.IsMap())
+      Fail(changes, "an instance's 'components' is a map from a component class (Class#2 for the second of a class) "
+                    "to the fields it changes");
+    for (std::size_t i = 0; i < changes.entries.size(); ++i) {
+      const auto& [key, fields] = changes.entries[i];
+      const SceneValue at = KeyAt(changes, i);
+      std::string cls = key;
+      std::size_t nth = 0;
+      if (const std::size_t hash = key.rfind('#'); hash != std::string::npos) {
+        cls = key.substr(0, hash);
+        const char* end = key.data() + key.size();
+        const auto [stop, error] = std::from_chars(key.data() + hash + 1, end, nth);
+        if (error != std::errc() || stop != end || nth == 0)
+          Fail(at, fmt::format("'{}': the number after '#' counts the components of that class from 1", key));
+      }
+      std::vector<std::size_t> matches;
+      std::string all;
+      for (std::size_t slot : slots) {
+        const std::string text = ClassText(*pending_[slot].layers.front().value);
+        if (text == cls) matches.push_back(slot);
+        all += (all.empty() ? "" : ", ") + text;
+      }
+      if (matches.empty())
+        Fail(at, fmt::format("no {} component to change (components: {})", cls, all.empty() ? "none" : all));
+      if (nth == 0 && matches.size() > 1)
+        Fail(at, fmt::format("{} {} components: name the one to change, {}#1 to {}#{}", matches.size(), cls, cls, cls,
+                             matches.size()));
+      if (nth > matches.size()) Fail(at, fmt::format("only {} {} component(s) to change", matches.size(), cls));
+      if (!fields.IsMap() && !fields.IsNull())
+        Fail(fields, "the changes to a component are a map of its fields to their values");
+      pending_[matches[nth ? nth - 1 : 0]].layers.push_back({&fields, over.frame->file, over.frame->outer});
+    }
+  }
+
+  // The path from object `root` down to `object` ("" when they are one).
+  std::string PathFrom(int root, int object) const {
+    std::string path;
+    for (int i = object; i != root; i = scene_.objects[i].parent) {
+      assert(i >= 0 && "an instance's objects lie under its root");
+      path = path.empty() ? scene_.objects[i].name : scene_.objects[i].name + "/" + path;
+    }
+    return path;
   }
 
   std::string ObjectPath(int index) const {
@@ -435,9 +731,9 @@ class SceneReader final : public FieldParseContext {
 
   void ResolveClasses() {
     for (const PendingComponent& p : pending_) {
-      file_ = p.file;
+      file_ = p.layers.front().file;
       context_ = "object " + ObjectPath(p.object);
-      const SceneValue& v = *p.value;
+      const SceneValue& v = *p.layers.front().value;
       if (!v.IsMap()) Fail(v, "a component is a map with a 'class' and its fields");
       const SceneValue* cls = v.Find("class");
       if (!cls) Fail(v, "a component needs a 'class'");
@@ -452,32 +748,46 @@ class SceneReader final : public FieldParseContext {
 
   void ReadFields() {
     for (const PendingComponent& p : pending_) {
-      file_ = p.file;
       ComponentData& data = scene_.objects[p.object].components[p.index];
       const std::string where = fmt::format("object {}, component {}", ObjectPath(p.object), data.cls->name);
-      const SceneValue& v = *p.value;
-      for (std::size_t i = 0; i < v.entries.size(); ++i) {
-        const auto& [key, value] = v.entries[i];
-        if (key == "class") continue;
-        context_ = where;
-        if (key == "enabled") {
-          data.enabled = Number<bool>(value);
-          continue;
-        }
-        const FieldInfo* field = data.cls->FindField(key);
-        if (!field) {
-          std::string known;
-          for (const auto& f : data.cls->fields) known += (known.empty() ? "" : ", ") + f.name;
-          SceneValue at;
-          at.mark = v.keyMarks[i];
-          Fail(at, fmt::format("unknown field '{}' (fields of {}: {})", key, data.cls->name,
-                               known.empty() ? "none" : known));
-        }
-        context_ = fmt::format("{}, field '{}' ({})", where, key, field->ops->TypeName());
-        data.fields.emplace_back(field, field->ops->Parse(value, *this));
+      for (auto layer = p.layers.begin(); layer != p.layers.end(); ++layer) {
+        file_ = layer->file;
+        chain_ = layer->chain;
+        const SourceMark at = chain_ ? chain_->entry->mark : SourceMark{};
+        ReadFieldLayer(*layer->value, data,
+                       chain_ ? fmt::format("{} (instance of {} at {}:{}:{})", where, chain_->templateName,
+                                            *chain_->file, at.line, at.column)
+                              : where,
+                       layer == p.layers.begin(), std::span(layer + 1, p.layers.end()));
       }
     }
+    chain_ = nullptr;
     context_.clear();
+  }
+
+  // Reads the fields one layer sets and no later layer changes again: inside an
+  // instance, a template's value that the instance replaces is not read.
+  void ReadFieldLayer(const SceneValue& v, ComponentData& data, const std::string& where, bool first,
+                      std::span<const FieldLayer> later) {
+    for (std::size_t i = 0; i < v.entries.size(); ++i) {
+      const auto& [key, value] = v.entries[i];
+      if (key == "class" && first) continue;
+      if (std::any_of(later.begin(), later.end(), [&](const FieldLayer& l) { return l.value->Find(key); })) continue;
+      context_ = where;
+      if (key == "enabled") {
+        data.enabled = Number<bool>(value);
+        continue;
+      }
+      const FieldInfo* field = data.cls->FindField(key);
+      if (!field) {
+        std::string known;
+        for (const auto& f : data.cls->fields) known += (known.empty() ? "" : ", ") + f.name;
+        Fail(KeyAt(v, i), fmt::format("unknown field '{}' (fields of {}: {})", key, data.cls->name,
+                                      known.empty() ? "none" : known));
+      }
+      context_ = fmt::format("{}, field '{}' ({})", where, key, field->ops->TypeName());
+      data.fields.emplace_back(field, field->ops->Parse(value, *this));
+    }
   }
 
   std::deque<std::string> files_;     // the scene file and every included one
@@ -487,6 +797,10 @@ class SceneReader final : public FieldParseContext {
   SceneData& scene_;
   std::vector<PendingComponent> pending_;
   std::string context_;
+  std::map<std::string, TemplateSource, std::less<>> templateSources_;
+  std::deque<Frame> frames_;          // every instance read, for the paths inside it
+  const Frame* chain_ = nullptr;      // the instances the field values being read belong to
+  std::string declaring_;             // the template being read, if any: it cannot contain itself
 };
 
 }  // namespace

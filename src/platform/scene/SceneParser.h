@@ -4,6 +4,10 @@
 // one YAML document, no anchors or aliases, a capped size and nesting depth, and
 // every error names the file, line and column. Nothing is half-loaded: the result
 // is a complete, checked SceneData or an exception.
+//
+// An `instance: Template` entry in an object list is read as the template's tree
+// written out in its place, with the entry's changes on top (docs/architecture.md,
+// "Scene files"): the SceneData holds only plain objects.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -17,6 +21,8 @@ struct SceneLimits {
   std::size_t maxFileBytes = 8u << 20;
   int maxDepth = 64;        // YAML nesting
   int maxObjectDepth = 32;  // object hierarchy
+  std::size_t maxObjects = 1u << 18;     // in a scene, instances included
+  std::size_t maxComponents = 1u << 20;  // in a scene, instances included
 };
 
 // Reads a YAML document into a SceneValue tree under the limits; throws SceneFileError.

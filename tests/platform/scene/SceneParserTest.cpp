@@ -7,6 +7,7 @@
 #include "platform/TempScenes.h"
 #include "platform/TestComponents.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/reflect/FieldTraits.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/runtime/World.h"
@@ -49,6 +50,17 @@ const std::string kTwoPanels = R"(objects:
       - name: Panel
 )";
 
+// A template for the instance errors: the instance entries start on line 9.
+const std::string kKit = R"(templates:
+  - name: Kit
+    components:
+      - {class: Recorder, target: $Kit/Arm}
+      - {class: Recorder, label: second}
+    children:
+      - name: Arm
+objects:
+)";
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SceneFileErrors,
     ::testing::Values(
@@ -85,6 +97,38 @@ INSTANTIATE_TEST_SUITE_P(
                  6, 57, "expected an integer"},
         BadScene{"IncludeWithoutDirectory", "include: [../secret.yaml]\n", 1, 10, "cannot include files"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Instances, SceneFileErrors,
+    ::testing::Values(
+        BadScene{"UnknownTemplate", kKit + "  - instance: Kitt\n", 9, 15, "no template named 'Kitt'"},
+        BadScene{"UnknownInstanceKey", kKit + "  - instance: Kit\n    colour: red\n", 10, 5, "unknown key 'colour'"},
+        BadScene{"UnknownChildPath", kKit + "  - instance: Kit\n    children:\n      Arm/Hand: {active: false}\n", 11,
+                 7, "no object at 'Arm/Hand' in template Kit"},
+        BadScene{"ChildRenamed", kKit + "  - instance: Kit\n    children:\n      Arm: {name: Leg}\n", 11, 13,
+                 "unknown key 'name'"},
+        BadScene{"UnknownRemoval", kKit + "  - instance: Kit\n    removeChildren: [Leg]\n", 10, 22,
+                 "no object at 'Leg' in template Kit to remove"},
+        BadScene{"UnknownClass", kKit + "  - instance: Kit\n    components:\n      Quiet: {}\n", 11, 7,
+                 "no Quiet component to change (components: Recorder, Recorder)"},
+        BadScene{"AmbiguousClass", kKit + "  - instance: Kit\n    components:\n      Recorder: {count: 1}\n", 11, 7,
+                 "2 Recorder components: name the one to change, Recorder#1 to Recorder#2"},
+        BadScene{"ClassCountedTooFar", kKit + "  - instance: Kit\n    components:\n      Recorder#3: {count: 1}\n", 11,
+                 7, "only 2 Recorder component(s)"},
+        BadScene{"UnknownField", kKit + "  - instance: Kit\n    components:\n      Recorder#2: {cuont: 3}\n", 11, 20,
+                 "unknown field 'cuont'"},
+        BadScene{"WrongType", kKit + "  - instance: Kit\n    components:\n      Recorder#2: {count: many}\n", 11, 27,
+                 "field 'count' (integer): expected an integer, found 'many'"},
+        BadScene{"ReferenceIntoRemovedChild", kKit + "  - instance: Kit\n    removeChildren: [Arm]\n", 4, 35,
+                 "(instance of Kit at scenes/Bad.yaml:9:5), field 'target' (an object path): no object named 'Arm' "
+                 "under /Kit (path '$Kit/Arm')"},
+        BadScene{"Cycle", "templates:\n  - name: A\n    children:\n      - instance: B\n"
+                          "  - name: B\n    children:\n      - instance: A\n",
+                 7, 19, "template 'A' would contain itself (A > B > A)"},
+        BadScene{"UnnamedInstanceAmongTemplates", "templates:\n  - name: Kit\n  - instance: Kit\n", 3, 5,
+                 "an instance among the templates needs a 'name' of its own"},
+        BadScene{"SelfInstance", "templates:\n  - name: A\n    children:\n      - instance: A\n", 4, 19,
+                 "template 'A' would contain itself (A > A)"}));
+
 TEST(SceneFileErrorsExtra, AComponentReferenceNeedsThatComponent) {
   RegisterTestComponents();
   try {
@@ -118,6 +162,24 @@ TEST(SceneFileLimits, DeepObjectHierarchyIsRefused) {
   SceneLimits limits;
   limits.maxDepth = 1000;
   EXPECT_THROW(ParseScene(text, "Deep", "Deep.yaml", limits), SceneFileError);
+}
+
+TEST(SceneFileLimits, InstancesOfInstancesCannotMultiplyWithoutBound) {
+  std::string text = "objects:\n  - instance: T0\ntemplates:\n";
+  for (int level = 0; level < 4; ++level) {
+    text += "  - name: T" + std::to_string(level) + "\n    children:\n";
+    for (int i = 0; i < 8; ++i) text += "      - instance: T" + std::to_string(level + 1) + "\n";
+  }
+  text += "  - name: T4\n";
+  SceneLimits limits;
+  limits.maxObjects = 1000;
+  try {
+    ParseScene(text, "Many", "Many.yaml", limits);
+    FAIL();
+  } catch (const SceneFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 1000 objects in the scene, instances included"), std::string::npos)
+        << e.what();
+  }
 }
 
 class SceneFiles : public ::testing::Test {
@@ -210,6 +272,257 @@ TEST_F(SceneFiles, IncludedFilesAreMergedAndNameThemselvesInErrors) {
   auto fixed = std::make_shared<SceneLibrary>(scenes.Dir());
   auto data = fixed->Get("Main");
   EXPECT_EQ(data->templates.size(), 2u);
+}
+
+// A template for the instance tests, in a file of its own: paths into itself, into
+// another template, and two components of one class.
+constexpr const char* kKitFile = R"(templates:
+  - name: Kit
+    tag: Enemy
+    components:
+      - {class: Recorder, label: kit, count: 1, target: $Kit/Arm/Hand, list: [$Kit, $Kit/Bar, $Other]}
+      - {class: Recorder, label: second, peer: $Kit}
+    children:
+      - name: Arm
+        position: [1, 0, 0]
+        components: [{class: Recorder, label: arm, target: $Kit}]
+        children:
+          - name: Hand
+            components: [{class: Quiet}]
+      - name: Bar
+        active: false
+  - name: Other
+)";
+
+// Every object of the world, in tree order, with every field of every component.
+std::string Describe(const World& world) {
+  std::string out;
+  auto walk = [&](auto&& self, const GameObject& o, int depth) -> void {
+    out += std::string(depth * 2, ' ') + o.Path() + " tag=" + o.tag + " layer=" + std::to_string(o.layer) +
+           " active=" + (o.ActiveSelf() ? "1" : "0") + " at " + FieldTraits<glm::vec3>::Format(o.localPosition) +
+           " turned " + FieldTraits<glm::quat>::Format(o.localRotation) + "\n";
+    for (const auto& c : o.Components()) {
+      out += std::string(depth * 2 + 2, ' ') + c->Class().name + (c->Enabled() ? "" : " (off)") + ":";
+      for (const FieldInfo& f : c->Class().fields) out += " " + f.name + "=" + f.ops->Format(f.Address(*c));
+      out += "\n";
+    }
+    for (const GameObject* child : o.Children()) self(self, *child, depth + 1);
+  };
+  for (const GameObject* t : world.Templates()) walk(walk, *t, 0);
+  for (const GameObject* r : world.Roots()) walk(walk, *r, 0);
+  return out;
+}
+
+TEST_F(SceneFiles, AnInstanceBuildsWhatTheSameTreeWrittenOutBuilds) {
+  scenes.BuildList({"Written", "Instanced"});
+  scenes.Write("parts/Kit.yaml", kKitFile);
+  scenes.Write("Written.yaml", R"(include: [parts/Kit.yaml]
+objects:
+  - name: Holder
+    components: [{class: Recorder, label: holder}]
+    children:
+      - name: Before
+      - name: Copy
+        tag: Player
+        position: [3, 0, 5]
+        components:
+          - {class: Recorder, label: kit, count: 1, speed: 4, target: /Holder/Copy/Arm/Hand, list: [$Kit/Arm, /Holder/Before]}
+          - {class: Recorder, label: second, count: 7, peer: /Holder}
+          - {class: Quiet}
+        children:
+          - name: Arm
+            position: [2, 0, 0]
+            components: [{class: Recorder, label: arm2, target: /Holder/Copy}]
+            children:
+              - name: Hand
+                active: false
+                components: [{class: Quiet}, {class: Recorder, label: added, target: /Holder/Copy/Arm}]
+          - name: Extra
+            components: [{class: Recorder, label: extra, target: $Kit/Arm}]
+      - name: After
+)");
+  scenes.Write("Instanced.yaml", R"(include: [parts/Kit.yaml]
+objects:
+  - name: Holder
+    components: [{class: Recorder, label: holder}]
+    children:
+      - name: Before
+      - instance: Kit
+        name: Copy
+        tag: Player
+        position: [3, 0, 5]
+        components:
+          Recorder#2: {count: 7, peer: /Holder}
+          Recorder#1: {speed: 4, list: [$Kit/Arm, /Holder/Before]}   # paths of the changes: as anywhere in the file
+        children:
+          Arm/Hand: {active: false, addComponents: [{class: Recorder, label: added, target: /Holder/Copy/Arm}]}
+          Arm: {position: [2, 0, 0], components: {Recorder: {label: arm2}}}
+        removeChildren: [Bar]
+        addComponents: [{class: Quiet}]
+        addChildren: [{name: Extra, components: [{class: Recorder, label: extra, target: $Kit/Arm}]}]
+      - name: After
+)");
+  auto library = scenes.Library();
+  auto objectOrder = [&](const std::string& scene) {
+    std::vector<std::string> order;
+    for (const ObjectData& o : library->Get(scene)->objects) order.push_back(o.name);
+    return order;
+  };
+  EXPECT_EQ(objectOrder("Instanced"), objectOrder("Written"));
+
+  auto build = [&](const std::string& scene, std::vector<std::string>& calls) {
+    World world({library, &store});
+    Calls().clear();
+    EXPECT_TRUE(world.LoadSceneNow(scene));
+    calls = Calls();
+    return Describe(world);
+  };
+  std::vector<std::string> writtenCalls, instancedCalls;
+  const std::string written = build("Written", writtenCalls);
+  EXPECT_EQ(build("Instanced", instancedCalls), written);
+  EXPECT_EQ(instancedCalls, writtenCalls) << "the same hooks in the same order";
+  EXPECT_NE(written.find("/Holder/Copy/Arm/Hand"), std::string::npos) << written;
+}
+
+TEST_F(SceneFiles, PathsInsideAnInstanceLeadIntoItsOwnCopy) {
+  scenes.BuildList({"Main"});
+  scenes.Write("parts/Kit.yaml", kKitFile);
+  scenes.Write("Main.yaml", R"(include: [parts/Kit.yaml]
+objects:
+  - instance: Kit
+    name: A
+    components:
+      Recorder#1: {count: 5}
+    children:
+      Arm: {position: [0, 2, 0]}
+  - instance: Kit
+    name: B
+templates:
+  - name: Level
+    components: [{class: Recorder, label: level, target: $Level/Inside/Arm}]
+    children:
+      - instance: Kit
+        name: Inside
+)");
+  World world({scenes.Library(), &store});
+  ASSERT_TRUE(world.LoadSceneNow("Main"));
+  for (const char* name : {"A", "B"}) {
+    SCOPED_TRACE(name);
+    GameObject& root = *world.FindPath(std::string("/") + name);
+    const std::vector<Recorder*> own = root.GetComponents<Recorder>();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0]->target.Get(), root.FindChild("Arm/Hand"));
+    ASSERT_EQ(own[0]->list.size(), 3u);
+    EXPECT_EQ(own[0]->list[0].Get(), &root);
+    EXPECT_EQ(own[0]->list[1].Get(), root.FindChild("Bar"));
+    EXPECT_EQ(own[0]->list[2].Get(), world.FindTemplate("Other")) << "another template stays that template";
+    EXPECT_EQ(own[1]->peer.Get(), own[0]);
+    EXPECT_EQ(root.FindChild("Arm")->GetComponent<Recorder>()->target.Get(), &root);
+  }
+  // One instance's changes stay its own: the other keeps the template's values.
+  EXPECT_EQ(world.FindPath("/A")->GetComponent<Recorder>()->count, 5);
+  EXPECT_EQ(world.FindPath("/B")->GetComponent<Recorder>()->count, 1);
+  EXPECT_EQ(world.FindPath("/A/Arm")->localPosition, glm::vec3(0, 2, 0));
+  EXPECT_EQ(world.FindPath("/B/Arm")->localPosition, glm::vec3(1, 0, 0));
+  GameObject& kit = *world.FindTemplate("Kit");
+  EXPECT_EQ(kit.GetComponent<Recorder>()->target.Get(), kit.FindChild("Arm/Hand")) << "the template is untouched";
+  EXPECT_EQ(kit.GetComponent<Recorder>()->count, 1);
+
+  // An instance inside a template is copied with it, its paths leading into the new copy.
+  GameObject& level = world.Instantiate(*world.FindTemplate("Level"), {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  GameObject& inside = *level.FindChild("Inside");
+  EXPECT_EQ(level.GetComponent<Recorder>()->target.Get(), inside.FindChild("Arm"));
+  EXPECT_EQ(inside.GetComponent<Recorder>()->target.Get(), inside.FindChild("Arm/Hand"));
+  EXPECT_EQ(inside.FindChild("Arm")->GetComponent<Recorder>()->target.Get(), &inside);
+}
+
+TEST_F(SceneFiles, AnInstanceOfAnInstanceTakesTheOuterChangesLast) {
+  scenes.BuildList({"Main"});
+  scenes.Write("parts/Kit.yaml", kKitFile);
+  scenes.Write("Main.yaml", R"(include: [parts/Kit.yaml]
+objects:
+  - instance: Boss
+    name: Big Boss
+    components:
+      Recorder#1: {count: 3}
+    children:
+      Arm/Hand: {tag: Fist}
+  - instance: Room
+    name: Hall
+    children:   # the parts of the room's instance, by their paths in the room
+      Guard: {tag: Boss, components: {Recorder#1: {list: []}}}
+      Guard/Arm: {layer: 2}
+    removeChildren: [Guard/Bar]
+templates:
+  - instance: Kit
+    name: Boss
+    components:
+      Recorder#1: {label: boss, count: 2}
+    children:
+      Arm/Hand: {tag: Hand}
+      Arm: {layer: 4}
+  - name: Room
+    children:
+      - instance: Kit
+        name: Guard
+        children:
+          Arm: {layer: 1}
+)");
+  World world({scenes.Library(), &store});
+  ASSERT_TRUE(world.LoadSceneNow("Main"));
+  GameObject& big = *world.FindPath("/Big Boss");
+  EXPECT_EQ(big.GetComponent<Recorder>()->label, "boss");
+  EXPECT_EQ(big.GetComponent<Recorder>()->count, 3);
+  EXPECT_EQ(big.GetComponent<Recorder>()->target.Get(), big.FindChild("Arm/Hand"));
+  EXPECT_EQ(big.FindChild("Arm/Hand")->tag, "Fist");
+  EXPECT_EQ(big.FindChild("Arm")->layer, 4);
+  GameObject& guard = *world.FindPath("/Hall/Guard");
+  EXPECT_EQ(guard.tag, "Boss");
+  EXPECT_EQ(guard.FindChild("Arm")->layer, 2);
+  EXPECT_EQ(guard.FindChild("Bar"), nullptr);
+  EXPECT_TRUE(guard.GetComponent<Recorder>()->list.empty());
+  EXPECT_EQ(guard.GetComponent<Recorder>()->target.Get(), guard.FindChild("Arm/Hand"));
+  EXPECT_EQ(world.FindTemplate("Room")->FindChild("Guard/Arm")->layer, 1);
+  GameObject& boss = *world.FindTemplate("Boss");
+  EXPECT_EQ(boss.GetComponent<Recorder>()->count, 2);
+  EXPECT_EQ(boss.GetComponent<Recorder>()->target.Get(), boss.FindChild("Arm/Hand"));
+}
+
+// Each error names the file that wrote the value: the instance's for its changes, the
+// template's for the template's own values, with the instance in the message.
+TEST_F(SceneFiles, InstanceErrorsNameTheFileThatWroteTheValue) {
+  scenes.BuildList({"Main"});
+  scenes.Write("parts/Kit.yaml", kKitFile);
+  auto errorOf = [&](const std::string& level) -> SceneFileError {
+    scenes.Write("Main.yaml", "include: [parts/Kit.yaml, Main/Level.yaml]\n");
+    scenes.Write("Main/Level.yaml", level);
+    try {
+      scenes.Library()->Get("Main");
+    } catch (const SceneFileError& e) {
+      return e;
+    }
+    ADD_FAILURE() << "no error for\n" << level;
+    return SceneFileError("", {}, "");
+  };
+  const std::string levelFile = (scenes.Dir() / "Main/Level.yaml").string();
+  const std::string kitFile = (scenes.Dir() / "parts/Kit.yaml").string();
+
+  SceneFileError e = errorOf("objects:\n  - name: Room\n    children:\n      - instance: Kitt\n");
+  EXPECT_EQ(e.File(), levelFile);
+  EXPECT_EQ(e.Mark().line, 4);
+  EXPECT_NE(e.Message().find("no template named 'Kitt'"), std::string::npos) << e.what();
+
+  e = errorOf("objects:\n  - instance: Kit\n    components:\n      Recorder#1: {count: lots}\n");
+  EXPECT_EQ(e.File(), levelFile);
+  EXPECT_EQ(e.Mark().line, 4);
+  EXPECT_EQ(e.Mark().column, 27);
+  EXPECT_NE(e.Message().find("object /Kit, component Recorder, field 'count'"), std::string::npos) << e.what();
+
+  e = errorOf("objects:\n  - instance: Kit\n    removeChildren: [Arm/Hand]\n");
+  EXPECT_EQ(e.File(), kitFile);
+  EXPECT_EQ(e.Mark().line, 5);
+  EXPECT_NE(e.Message().find("instance of Kit at " + levelFile + ":2:5"), std::string::npos) << e.what();
+  EXPECT_NE(e.Message().find("no object named 'Hand' under /Kit/Arm"), std::string::npos) << e.what();
 }
 
 TEST_F(SceneFiles, IncludesAndBuildListStayInsideTheSceneDirectory) {
