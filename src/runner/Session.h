@@ -91,21 +91,33 @@ class Session {
   std::int64_t FramesFor(double seconds) const;
   Outcome Finish(Outcome outcome);
 
-  Outcome DoScene(const Command& c);
-  Outcome DoPress(const Command& c);
-  Outcome DoTap(const Command& c);
-  Outcome DoCall(const Command& c);
-  Outcome DoWaitUntil(const Command& c);
-  Outcome DoInput(const Command& c);
-  Outcome DoEnter(const Command& c);
-  Outcome DoMove(const Command& c);
-  Outcome DoKill(const Command& c);
-  Outcome DoHurt(const Command& c);
-  Outcome DoExpect(const Command& c);
-  void DoTree(const Command& c);
-  Outcome DoShow(const Command& c);
-  void DoStore();
-  void DoButtons();
+  // What each verb does, one overload per command struct (SessionCommands.cpp,
+  // SessionConditions.cpp, SessionInspect.cpp).
+  Outcome Run(const cmd::Note&) { return Outcome::Ok(); }
+  Outcome Run(const cmd::Scene& c);
+  Outcome Run(const cmd::Press& c);
+  Outcome Run(const cmd::Tap& c);
+  Outcome Run(const cmd::Call& c);
+  Outcome Run(const cmd::Wait& c);
+  Outcome Run(const cmd::WaitUntil& c);
+  Outcome Run(const cmd::Frames& c);
+  Outcome Run(const cmd::Set& c);
+  Outcome Run(const cmd::InputButton& c);
+  Outcome Run(const cmd::InputAxis& c);
+  Outcome Run(const cmd::InputPointer& c);
+  Outcome Run(const cmd::Enter& c);
+  Outcome Run(const cmd::Move& c);
+  Outcome Run(const cmd::Kill& c);
+  Outcome Run(const cmd::Hurt& c);
+  Outcome Run(const cmd::Expect& c);
+  Outcome Run(const cmd::Help& c);
+  Outcome Run(const cmd::Tree& c);
+  Outcome Run(const cmd::Show& c);
+  Outcome Run(const cmd::Store& c);
+  Outcome Run(const cmd::Buttons& c);
+  Outcome Run(const cmd::Trace& c);
+  Outcome Run(const cmd::History&) { return Outcome::Ok(); }  // the console's own
+  Outcome Run(const cmd::Quit&) { return Outcome::Ok(); }
 
   Check Evaluate(const Condition& c) const;
   Check EvaluatePlain(const Condition& c) const;
