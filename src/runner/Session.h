@@ -7,6 +7,11 @@
 // followed by one frame, as a press handled during a frame is: what the action
 // started at the end of its frame (a scene load, destroys) has happened when the
 // next command runs.
+//
+// Its units: Session.cpp (frames, output, running a command), SessionNames.cpp
+// (the language's object names), SessionCommands.cpp (the actions),
+// SessionConditions.cpp (expect, wait until) and SessionInspect.cpp (help, tree,
+// show, store, buttons).
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -19,7 +24,6 @@
 
 namespace cb {
 
-class Button;
 class Component;
 class GameObject;
 class ProgressStore;

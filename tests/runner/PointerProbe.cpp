@@ -14,7 +14,9 @@ void PointerProbe::OnPointerDrag() {
 }
 
 void PointerProbe::Describe(ClassBuilder<PointerProbe>& b) {
-  b.Field("drags", &PointerProbe::drags).Field("dragX", &PointerProbe::dragX).Field("dragAxis", &PointerProbe::dragAxis);
+  b.Field("drags", &PointerProbe::drags)
+      .Field("dragX", &PointerProbe::dragX)
+      .Field("dragAxis", &PointerProbe::dragAxis);
 }
 
 }  // namespace cb::test
