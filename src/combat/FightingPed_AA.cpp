@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "combat/FighterTargets.h"
 #include "combat/NavMeshMovementPoints.h"
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
@@ -15,8 +16,6 @@
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
 #include "platform/runtime/World.h"
-#include "prison_campaign/LevelManagerMasterFirst.h"
-#include "second_campaign/LevelManagerMaster.h"
 
 namespace cb {
 
@@ -36,17 +35,17 @@ glm::quat YawRotation(float degrees) { return glm::angleAxis(glm::radians(degree
 
 // The shooter of the prison manager, or a scene-data fault naming what is missing.
 GameObject& PrisonShooter() {
-  LevelManagerMasterFirst* manager = LevelManagerMasterFirst::ins.Get();
-  if (!manager) throw SceneDataFault("LevelManagerMasterFirst.ins", "no prison level manager is running");
-  GameObject* shooter = manager->Shooter.Get();
+  const FighterTargetSlot& slot = FighterTargets::prison;
+  if (!slot.Published()) throw SceneDataFault("FighterTargets.prison", "no prison level manager is running");
+  GameObject* shooter = slot.Shooter();
   if (!shooter) throw SceneDataFault("LevelManagerMasterFirst.Shooter", "the prison level manager has no Shooter");
   return *shooter;
 }
 
 GameObject& SecondShooter() {
-  LevelManagerMaster* manager = LevelManagerMaster::ins.Get();
-  if (!manager) throw SceneDataFault("LevelManagerMaster.ins", "no second-campaign level manager is running");
-  GameObject* shooter = manager->Shooter.Get();
+  const FighterTargetSlot& slot = FighterTargets::second;
+  if (!slot.Published()) throw SceneDataFault("FighterTargets.second", "no second-campaign level manager is running");
+  GameObject* shooter = slot.Shooter();
   if (!shooter) throw SceneDataFault("LevelManagerMaster.Shooter", "the second-campaign level manager has no Shooter");
   return *shooter;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "combat/FighterTargets.h"
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
 #include "core/WebLinks.h"
@@ -87,6 +88,7 @@ void LevelManagerMasterFirst::OnCreated() {
 
 void LevelManagerMasterFirst::OnFirstFrame() {
   ins = this;
+  FighterTargets::prison.Publish(*this, Shooter);
   const std::int32_t level = CurrentLevel();
   TotalEnemies = At(Enemies, static_cast<std::size_t>(level));
   MyGroup = At(secondGroup, static_cast<std::size_t>(level));

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "game/GameDamageHooks.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
@@ -37,6 +38,7 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
   wo.store = options_.store;
   wo.seed = options_.seed;
   world_ = std::make_unique<World>(std::move(wo));
+  GameDamageHooks::InstallInto(*world_);
   world_->SetTraceSink([this](const TraceEvent& e) { OnEvent(e); });
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "combat/FighterTargets.h"
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
 #include "platform/engine/audio/AudioSource.h"
@@ -13,6 +14,7 @@
 #include "platform/packages/fps/WeaponSet.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/runtime/World.h"
+#include "second_campaign/SecondLevelSetup.h"
 
 namespace cb {
 
@@ -21,28 +23,8 @@ CB_DEFINE_COMPONENT(LevelManagerMaster)
 namespace {
 
 constexpr int kOutfits = 4;              // "MyPlayer" 0..3 pick an outfit
-constexpr int kPrisonGirlLeavesAt = 7;   // hidden from this level on
 constexpr int kLastLevel = levels::kSecondCampaignLevels - 1;
 constexpr double kSuccessDelay = 10.0;   // waitforsuccess
-
-// Levels that start with a level-start cutscene, and which of MyDemo each creates.
-int CutsceneOf(int level) {
-  switch (level) {
-    case 0: return 0;
-    case 10: return 1;
-    case 11: return 2;
-    case 12: return 3;
-    case 15: return 4;
-    case 19: return 5;
-    case 20: return 6;
-    case 21: return 7;
-    case 22: return 8;
-    case 23: return 9;
-    case 24: return 10;
-    case 26: return 11;
-    default: return -1;
-  }
-}
 
 }  // namespace
 
@@ -65,35 +47,29 @@ void LevelManagerMaster::ShowDestroyedHouse() {
 }
 
 void LevelManagerMaster::ApplyCreationColumn(int level) {
-  if (level < 0) return;
-  if (level == 0) {
-    Req(tutorial).SetActive(true);
-    OwnsWeapon(0);
-  } else if (level == 14) {
-    OwnsWeapon(2);
-    ShowDestroyedHouse();
-    FirstWeapon(7);
-  } else if (level >= 20) {
-    FirstWeapon(1);
-    OwnsWeapon(0);
-  } else if (level >= 3) {
-    FirstWeapon(6);
-    OwnsWeapon(1);
-  }
+  const SecondLevelSetup& setup = SecondLevelSetupFor(level);
+  if (setup.tutorial) Req(tutorial).SetActive(true);
+  if (setup.firstWeapon >= 0) FirstWeapon(setup.firstWeapon);
+  if (setup.ownedAtCreation >= 0) OwnsWeapon(setup.ownedAtCreation);
+  if (setup.houseDestroyedAtCreation) ShowDestroyedHouse();
+  if (setup.prisonGirlHidden) Req(prisongirl).SetActive(false);
 }
 
 bool LevelManagerMaster::ApplyFirstFrameColumn(int level) {
-  if (level == 0) {
-    OwnsWeapon(0);
-    OwnsWeapon(1);
-  } else if (level == 14) {
+  const SecondLevelSetup& setup = SecondLevelSetupFor(level);
+  if (setup.gatesOpen) {
+    Req(maingates, 0).SetActive(false);
+    Req(maingates, 1).SetActive(false);
+  }
+  for (int weapon : setup.ownedAtFirstFrame)
+    if (weapon >= 0) OwnsWeapon(weapon);
+  if (setup.controlsHidden) {
     Req(Run).SetActive(false);
     Req(JoyStick).SetActive(false);
   }
-  const int cutscene = CutsceneOf(level);
-  if (cutscene < 0) return false;
-  CreateCutscene(cutscene);
-  if (level == 22) {
+  if (setup.cutscene < 0) return false;
+  CreateCutscene(setup.cutscene);
+  if (setup.houseDestroyedWithCutscene) {
     ShowDestroyedHouse();
     ReqComponent<Collider>(oldhouseinetrior).SetEnabled(true);
   }
@@ -112,7 +88,6 @@ void LevelManagerMaster::OnCreated() {
 
   const int level = Level();
   ApplyCreationColumn(level);
-  if (level >= kPrisonGirlLeavesAt) Req(prisongirl).SetActive(false);
 
   GameObject& player = Req(myPlayer);
   const GameObject& start = Req(PlayerPosition, static_cast<std::size_t>(level));
@@ -122,14 +97,11 @@ void LevelManagerMaster::OnCreated() {
 
 void LevelManagerMaster::OnFirstFrame() {
   ins = this;
+  FighterTargets::second.Publish(*this, Shooter);
   const int level = Level();
   TotalEnemies = At(Enemies, static_cast<std::size_t>(level));
   MyGroup = At(secondGroup, static_cast<std::size_t>(level));
   Req(Minimap).SetActive(false);
-  if (level == 1 || level == 15) {
-    Req(maingates, 0).SetActive(false);
-    Req(maingates, 1).SetActive(false);
-  }
   if (!ApplyFirstFrameColumn(level)) MissionStart();
 
   levelno = level + 1;
@@ -147,7 +119,7 @@ void LevelManagerMaster::MissionStart() {
 
 void LevelManagerMaster::ObjectiveOk() {
   const int level = Level();
-  if (level != 0) Req(Minimap).SetActive(true);
+  if (SecondLevelSetupFor(level).minimap) Req(Minimap).SetActive(true);
   ReqComponent<Canvas>(RFPScanvas).SetEnabled(true);
   OpenLevel = &world().Instantiate(Req(Levels, static_cast<std::size_t>(level)), Req(SpawnPoint));
   Req(Objectives, static_cast<std::size_t>(level)).SetActive(false);

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "combat/FighterTargets.h"
 #include "combat/FightingPed_AA.h"
 #include "combat/HealthManager_AA.h"
 #include "combat/HitBoxEnemy_AA.h"
@@ -55,13 +56,24 @@ inline Animator& AddCharacterAnimator(GameObject& object) {
   return anim;
 }
 
+// A manager installed as the running one, as its first frame would: its `ins`
+// and the fighters' slot for its campaign.
+inline void MakeRunning(LevelManagerMasterFirst& manager) {
+  LevelManagerMasterFirst::ins = &manager;
+  FighterTargets::prison.Publish(manager, manager.Shooter);
+}
+inline void MakeRunning(LevelManagerMaster& manager) {
+  LevelManagerMaster::ins = &manager;
+  FighterTargets::second.Publish(manager, manager.Shooter);
+}
+
 // An inactive object carrying the prison manager (its own set-up never runs),
 // installed as the running one with `shooter` as its Shooter.
 inline LevelManagerMasterFirst& InstallPrisonManager(World& world, GameObject& shooter) {
   GameObject& holder = world.CreateObject("PrisonManager", nullptr, false);
   auto& manager = holder.AddComponent<LevelManagerMasterFirst>();
   manager.Shooter = &shooter;
-  LevelManagerMasterFirst::ins = &manager;
+  MakeRunning(manager);
   return manager;
 }
 
@@ -69,7 +81,7 @@ inline LevelManagerMaster& InstallSecondManager(World& world, GameObject& shoote
   GameObject& holder = world.CreateObject("SecondManager", nullptr, false);
   auto& manager = holder.AddComponent<LevelManagerMaster>();
   manager.Shooter = &shooter;
-  LevelManagerMaster::ins = &manager;
+  MakeRunning(manager);
   return manager;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -83,12 +86,70 @@ TEST(FighterTargetTest, WithoutATargetItPunchesInPlaceWithoutTurning) {
 TEST(FighterTargetTest, AMissingManagerIsASceneFaultNotACrash) {
   World world;
   SetMode(world, 0);
-  LevelManagerMasterFirst::ins = nullptr;
+  FighterTargets::prison.Clear();
   Fighter f = MakeFighter(world);
   Frames(world, 3);
   EXPECT_GT(world.FaultCount(), 0u);
   EXPECT_FALSE(f.agent->hasPath());
 }
+
+// What a fighter with a campaign target reports when the target is missing: the
+// slot when no manager of that campaign runs, the manager's field when it has no
+// Shooter. Each campaign's fighters read their own slot only.
+struct MissingCase {
+  const char* name;
+  int mode;
+  bool prisonManager, secondManager;  // installed with a Shooter
+  bool dropShooter;                   // ... then their Shooter cleared
+  bool destroyManagers;               // ... then destroyed
+  const char* field;
+};
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+class FighterMissingTargetTest : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(FighterMissingTargetTest, ReportsWhatIsMissing) {
+  const MissingCase c = GetParam();
+  World world;
+  std::vector<std::string> faults;
+  world.SetTraceSink([&](const TraceEvent& e) {
+    if (e.kind == TraceKind::Fault) faults.push_back(e.text);
+  });
+  SetMode(world, c.mode);
+  FighterTargets::prison.Clear();
+  FighterTargets::second.Clear();
+  GameObject& shooter = MakeTarget(world, "Shooter", {0, 0, 5});
+  std::vector<GameObject*> holders;
+  if (c.prisonManager) {
+    auto& m = InstallPrisonManager(world, shooter);
+    if (c.dropShooter) m.Shooter.Reset();
+    holders.push_back(&m.gameObject());
+  }
+  if (c.secondManager) {
+    auto& m = InstallSecondManager(world, shooter);
+    if (c.dropShooter) m.Shooter.Reset();
+    holders.push_back(&m.gameObject());
+  }
+  if (c.destroyManagers)
+    for (GameObject* h : holders) world.Destroy(*h);
+  Frames(world, 1);  // destroys happen at the end of the frame
+  Fighter f = MakeFighter(world);
+  Frames(world, 1);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find(std::string("field \"") + c.field + "\""), std::string::npos) << faults[0];
+  EXPECT_FALSE(f.agent->hasPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FighterMissingTargetTest,
+    ::testing::Values(MissingCase{"NoPrisonManager", 0, false, true, false, false, "FighterTargets.prison"},
+                      MissingCase{"PrisonManagerGone", 3, true, false, false, true, "FighterTargets.prison"},
+                      MissingCase{"PrisonManagerWithoutShooter", 0, true, false, true, false,
+                                  "LevelManagerMasterFirst.Shooter"},
+                      MissingCase{"NoSecondManager", 1, true, false, false, false, "FighterTargets.second"},
+                      MissingCase{"SecondManagerGone", 1, false, true, false, true, "FighterTargets.second"},
+                      MissingCase{"SecondManagerWithoutShooter", 1, false, true, true, false,
+                                  "LevelManagerMaster.Shooter"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- reach -------------------------------------------------------------------------
 

@@ -29,7 +29,7 @@ class FistFightTest : public ::testing::Test {
     World& w = *world_;
     SetMode(w, 0);
     ASSERT_TRUE(w.LoadSceneNow("FistFight"));
-    LevelManagerMasterFirst::ins = w.FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>();
+    MakeRunning(*w.FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>());
     player_ = w.FindPath("/Player");
     brawler_ = w.FindPath("/Brawler");
     thug_ = w.FindPath("/Thug");

@@ -49,7 +49,7 @@ class FragmentTest : public ::testing::Test {
     world_ = std::make_unique<World>(WorldOptions{.scenes = std::make_shared<SceneLibrary>(dir_)});
     SetMode(*world_, 0);
     ASSERT_TRUE(world_->LoadSceneNow("FragmentCheck"));
-    LevelManagerMasterFirst::ins = world_->FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>();
+    MakeRunning(*world_->FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>());
     player_ = world_->FindPath("/Player");
   }
   GameObject& Place(const std::string& name, glm::vec3 at, float heading = 0.0f) {

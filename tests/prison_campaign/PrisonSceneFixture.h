@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/ProgressKeys.h"
+#include "game/GameDamageHooks.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneLibrary.h"
@@ -63,6 +64,7 @@ class PrisonSceneTest : public ::testing::Test {
     store_.WriteInt(keys::kMyCurrentLevelFirst, level);
     store_.WriteInt(keys::kMyMode, mode);
     world_ = std::make_unique<World>(WorldOptions{PrisonScenes(), &store_});
+    GameDamageHooks::InstallInto(*world_);  // the shipped scenes play with the game's hooks
     ASSERT_TRUE(world_->LoadSceneNow(scene));
     ASSERT_EQ(world_->FaultCount(), 0u);
   }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/ProgressKeys.h"
+#include "game/GameDamageHooks.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneLibrary.h"
@@ -69,6 +70,7 @@ class SecondCampaignSceneTest : public ::testing::Test {
   // have run, the first frame has not.
   void Load(std::string_view scene = scenes::kMainGamePlay) {
     world_ = std::make_unique<World>(WorldOptions{SecondCampaignScenes(), &store_});
+    GameDamageHooks::InstallInto(*world_);  // the shipped scenes play with the game's hooks
     ASSERT_TRUE(world_->LoadSceneNow(scene));
     ASSERT_EQ(world_->FaultCount(), 0u);
   }
