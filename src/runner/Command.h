@@ -36,9 +36,9 @@ enum class ConditionKind {
 struct Condition {
   ConditionKind kind = ConditionKind::Scene;
   bool negate = false;
-  std::string object;  // the object named, for the kinds that name one
-  std::string text;    // scene name, store key, label text, log text, url text, clip, field value
-  double number = 0;   // timescale, volume, fill
+  std::string object;      // the object named, for the kinds that name one
+  std::string text;        // scene name, store key, label text, log text, url text, clip, field value
+  double number = 0;       // timescale, volume, fill
   std::int32_t value = 0;  // store value
   // expect field: the class and field (field null for a class-wide value).
   const ClassInfo* cls = nullptr;
@@ -148,11 +148,10 @@ constexpr VerbKind KindOf = std::is_base_of_v<CheckVerb, T>        ? VerbKind::C
 
 }  // namespace cmd
 
-using CommandBody =
-    std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
-                 cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Kill,
-                 cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show, cmd::Store, cmd::Buttons, cmd::Trace,
-                 cmd::History, cmd::Quit>;
+using CommandBody = std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil,
+                                 cmd::Frames, cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter,
+                                 cmd::Move, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
+                                 cmd::Store, cmd::Buttons, cmd::Trace, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

@@ -238,8 +238,7 @@ const VerbSpec kVerbs[] = {
        const auto& a = w.args;
        cmd::Tap tap;
        ParseMethod(a[0], a.size() == 2 ? &a[1] : nullptr, tap.cls, tap.method);
-       if (a.size() == 2)
-         tap.arg = ParseArg(*tap.method, *tap.cls, a[1]);
+       if (a.size() == 2) tap.arg = ParseArg(*tap.method, *tap.cls, a[1]);
        else if (tap.method->arg != ArgKind::None)
          Fail(fmt::format("{}.{} takes {}: say which", tap.cls->name, tap.method->name, ArgKindName(tap.method->arg)));
        return tap;
@@ -260,8 +259,7 @@ const VerbSpec kVerbs[] = {
        const bool withArg = a.size() == at + 2;
        ParseMethod(a[at], withArg ? &a[at + 1] : nullptr, call.cls, call.method);
        if (a.size() > at + 2) Fail(fmt::format("usage: {}", w.usage));
-       if (withArg)
-         call.arg = ParseArg(*call.method, *call.cls, a[at + 1]);
+       if (withArg) call.arg = ParseArg(*call.method, *call.cls, a[at + 1]);
        else if (call.method->arg != ArgKind::None)
          Fail(fmt::format("{}.{} takes {}", call.cls->name, call.method->name, ArgKindName(call.method->arg)));
        return call;
@@ -274,10 +272,8 @@ const VerbSpec kVerbs[] = {
        if (!a.empty() && a[0] == "until") {
          cmd::WaitUntil until;
          const std::size_t used = ParseCondition(a, 1, until.condition);
-         if (a.size() == 2 + used)
-           until.limit = NumberArg(a[1 + used], "the time limit of 'wait until'");
-         else if (a.size() > 2 + used)
-           Fail("usage: wait until CONDITION [SECONDS]");
+         if (a.size() == 2 + used) until.limit = NumberArg(a[1 + used], "the time limit of 'wait until'");
+         else if (a.size() > 2 + used) Fail("usage: wait until CONDITION [SECONDS]");
          CheckTimeToWait(until.limit);
          return until;
        }
@@ -319,14 +315,10 @@ const VerbSpec kVerbs[] = {
          cmd::InputPointer pointer;
          pointer.x = static_cast<float>(NumberArg(rest[0], "a pointer X"));
          pointer.y = static_cast<float>(NumberArg(rest[1], "a pointer Y"));
-         if (rest[2] == "down")
-           pointer.action = cmd::PointerAction::Down;
-         else if (rest[2] == "held")
-           pointer.action = cmd::PointerAction::Held;
-         else if (rest[2] == "up")
-           pointer.action = cmd::PointerAction::Up;
-         else
-           Fail("usage: input pointer X Y down|held|up");
+         if (rest[2] == "down") pointer.action = cmd::PointerAction::Down;
+         else if (rest[2] == "held") pointer.action = cmd::PointerAction::Held;
+         else if (rest[2] == "up") pointer.action = cmd::PointerAction::Up;
+         else Fail("usage: input pointer X Y down|held|up");
          return pointer;
        }
        Fail(fmt::format("unknown input '{}': button, axis or pointer", a[0]));

@@ -22,10 +22,8 @@ std::string JsonQuote(std::string_view s) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20)
-          out += fmt::format("\\u{:04x}", c);
-        else
-          out += static_cast<char>(c);
+        if (c < 0x20) out += fmt::format("\\u{:04x}", c);
+        else out += static_cast<char>(c);
     }
   }
   return out + "\"";
@@ -54,8 +52,7 @@ std::string Session::FormatLine(std::string_view kind, std::string_view text) co
   const double time = world_->Time().unscaledTime;
   if (options_.format == OutputFormat::Jsonl) {
     return fmt::format("{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":{},\"text\":{}}}",
-                       JsonQuote(options_.file), line_, world_->FrameCount(), time, JsonQuote(kind),
-                       JsonQuote(text));
+                       JsonQuote(options_.file), line_, world_->FrameCount(), time, JsonQuote(kind), JsonQuote(text));
   }
   if (kind == "command") return fmt::format("[{:8.3f}s] > {}", time, text);
   if (kind == "note") return fmt::format("[{:8.3f}s] ## {}", time, text);

@@ -42,7 +42,7 @@ struct SessionOptions {
   double fps = 60.0;
   bool trace = false;  // print every event
   OutputFormat format = OutputFormat::Text;
-  std::string file;    // the scenario's name in trace lines
+  std::string file;  // the scenario's name in trace lines
 };
 
 // What a command did: ok, or why not.

@@ -8,10 +8,10 @@
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/runtime/World.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
-#include "platform/runtime/World.h"
 #include "runner/Session.h"
 #include "runner/SessionReading.h"
 
@@ -84,10 +84,8 @@ Outcome Session::Run(const cmd::Tap& c) {
       bool callsWithArg = false;
       for (const Wiring& w : b->onClick) {
         if (!w.Calls(c.cls->name, c.method->name)) continue;
-        if (ArgsMatch(w.arg, c.arg))
-          callsWithArg = true;
-        else
-          otherArgs.push_back(FormatArg(w.arg));
+        if (ArgsMatch(w.arg, c.arg)) callsWithArg = true;
+        else otherArgs.push_back(FormatArg(w.arg));
       }
       if (!callsWithArg) continue;
       const std::string why = WhyNotPressable(*o);

@@ -5,8 +5,8 @@
 
 #include "platform/engine/ui/Button.h"
 #include "platform/runtime/ClassWideValues.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 #include "runner/Session.h"
 #include "runner/SessionReading.h"
 
@@ -175,8 +175,8 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
       } else if (const ClassWideValues::Reader* reader = ClassWideValues::Find(c.fieldName)) {
         value = (*reader)();
       } else {
-        return fail(fmt::format("no {} component in scene \"{}\"", c.cls ? c.cls->name : c.fieldName,
-                                world_->SceneName()));
+        return fail(
+            fmt::format("no {} component in scene \"{}\"", c.cls ? c.cls->name : c.fieldName, world_->SceneName()));
       }
       r.holds = ValuesMatch(value, c.text);
       r.found = c.fieldName + " = " + (value.empty() ? "\"\"" : value);

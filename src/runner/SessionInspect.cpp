@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "platform/engine/ui/Button.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 #include "runner/Session.h"
 
 namespace cb {
@@ -53,10 +53,8 @@ Outcome Session::Run(const cmd::Tree& c) {
   if (world_->SceneName().empty()) *out_ << "no scene loaded\n";
   std::size_t hidden = 0;
   for (const GameObject* root : world_->Roots()) {
-    if (root->ActiveSelf())
-      walk(walk, *root, 0);
-    else
-      ++hidden;
+    if (root->ActiveSelf()) walk(walk, *root, 0);
+    else ++hidden;
   }
   if (hidden) *out_ << "(+" << hidden << " inactive root objects)\n";
   return Outcome::Ok();
@@ -68,7 +66,7 @@ Outcome Session::Run(const cmd::Show& c) {
   if (!o) return Outcome::Fail(error);
   *out_ << Where(*o) << "  tag " << o->tag << "  layer " << o->layer << '\n';
   *out_ << "  position " << FieldTraits<glm::vec3>::Format(o->Position()) << "  rotation "
-       << FieldTraits<glm::quat>::Format(o->Rotation()) << '\n';
+        << FieldTraits<glm::quat>::Format(o->Rotation()) << '\n';
   for (const auto& comp : o->Components()) {
     *out_ << "  " << comp->Class().name << (comp->Enabled() ? "" : " (disabled)") << '\n';
     for (const FieldInfo& f : comp->Class().fields)
@@ -76,7 +74,8 @@ Outcome Session::Run(const cmd::Show& c) {
   }
   if (!o->Children().empty()) {
     *out_ << "  children:";
-    for (const GameObject* child : o->Children()) *out_ << ' ' << QuoteArgument(child->name) << (child->ActiveSelf() ? "" : " (inactive)");
+    for (const GameObject* child : o->Children())
+      *out_ << ' ' << QuoteArgument(child->name) << (child->ActiveSelf() ? "" : " (inactive)");
     *out_ << '\n';
   }
   return Outcome::Ok();
@@ -98,7 +97,8 @@ Outcome Session::Run(const cmd::Buttons&) {
       ++count;
       *out_ << QuoteArgument(o->Path()) << ':';
       if (b->onClick.empty()) *out_ << " (no wiring)";
-      for (std::size_t i = 0; i < b->onClick.size(); ++i) *out_ << (i ? ";" : "") << ' ' << DescribeWiring(b->onClick[i]);
+      for (std::size_t i = 0; i < b->onClick.size(); ++i)
+        *out_ << (i ? ";" : "") << ' ' << DescribeWiring(b->onClick[i]);
       *out_ << '\n';
     }
   }

@@ -67,8 +67,10 @@ GameObject* Session::ResolvePath(std::string_view path, std::string* error) cons
                             : isTemplate ? std::string("the scene")
                                          : fmt::format("scene \"{}\"", world_->SceneName());
   *error = fmt::format("no object {}: {} has no {} named '{}'{}", path, where,
-                       !top ? "child" : isTemplate ? "template" : "root object", walk.missing,
-                       there.empty() ? std::string() : " (there: " + have + ")");
+                       !top         ? "child"
+                       : isTemplate ? "template"
+                                    : "root object",
+                       walk.missing, there.empty() ? std::string() : " (there: " + have + ")");
   return nullptr;
 }
 
