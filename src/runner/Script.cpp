@@ -195,6 +195,7 @@ struct Words {
   std::string_view usage;  // the verb's, for "usage: ..."
   std::string_view text;   // the whole command as written
   void Arity(std::size_t lo, std::size_t hi) const { cb::Arity(args, lo, hi, usage); }
+  [[noreturn]] void Usage() const { Fail(fmt::format("usage: {}", usage)); }
 };
 
 template <class T>
@@ -254,11 +255,11 @@ const VerbSpec kVerbs[] = {
        if (a[0].front() == '/' || a[0].front() == '@') {
          call.object = ObjectArg(a[0]);
          at = 1;
-         if (a.size() < 2) Fail(fmt::format("usage: {}", w.usage));
+         if (a.size() < 2) w.Usage();
        }
        const bool withArg = a.size() == at + 2;
        ParseMethod(a[at], withArg ? &a[at + 1] : nullptr, call.cls, call.method);
-       if (a.size() > at + 2) Fail(fmt::format("usage: {}", w.usage));
+       if (a.size() > at + 2) w.Usage();
        if (withArg) call.arg = ParseArg(*call.method, *call.cls, a[at + 1]);
        else if (call.method->arg != ArgKind::None)
          Fail(fmt::format("{}.{} takes {}", call.cls->name, call.method->name, ArgKindName(call.method->arg)));
@@ -299,7 +300,7 @@ const VerbSpec kVerbs[] = {
      "object under it gets the drag), moves while held and stays pressed until it goes up.",
      [](const Words& w) -> CommandBody {
        const auto& a = w.args;
-       if (a.empty()) Fail(fmt::format("usage: {}", w.usage));
+       if (a.empty()) w.Usage();
        const std::vector<std::string> rest(a.begin() + 1, a.end());
        if (a[0] == "button") {
          Arity(rest, 2, 2, "input button NAME down|up");
@@ -386,7 +387,7 @@ const VerbSpec kVerbs[] = {
     {"trace", "trace on|off", "Print every event as it happens, or stop.",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);
-       if (w.args[0] != "on" && w.args[0] != "off") Fail(fmt::format("usage: {}", w.usage));
+       if (w.args[0] != "on" && w.args[0] != "off") w.Usage();
        return cmd::Trace{w.args[0] == "on"};
      }},
     {"history", "history", "The commands typed so far; !N runs number N again, !! the last one.",
