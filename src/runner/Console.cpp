@@ -71,17 +71,17 @@ bool Console::Handle(std::string line, bool remember) {
     return true;
   }
   if (!command) return true;
-  if (command->verb == Verb::Quit) return false;
-  if (command->verb == Verb::History) {
+  if (command->Is<cmd::Quit>()) return false;
+  if (command->Is<cmd::History>()) {
     for (std::size_t i = 0; i < history_.size(); ++i) out_ << fmt::format("{:4}  {}\n", i + 1, history_[i]);
     return true;
   }
   const Outcome outcome = session_.Execute(*command);
+  const bool check = command->Kind() == VerbKind::Check;
   if (!outcome.ok) {
-    failed_ = failed_ || command->verb == Verb::Expect || command->verb == Verb::WaitUntil || outcome.fault;
-    out_ << (command->verb == Verb::Expect || command->verb == Verb::WaitUntil ? "failed: " : "error: ")
-         << outcome.message << '\n';
-  } else if (interactive_ && (command->verb == Verb::Expect || command->verb == Verb::WaitUntil)) {
+    failed_ = failed_ || check || outcome.fault;
+    out_ << (check ? "failed: " : "error: ") << outcome.message << '\n';
+  } else if (interactive_ && check) {
     out_ << "ok\n";
   }
   return true;

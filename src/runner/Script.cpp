@@ -74,6 +74,12 @@ double NumberArg(std::string_view text, std::string_view what) {
   return *v;
 }
 
+std::int32_t StoreValue(const std::string& text) {
+  auto v = ParseInteger(text);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("a store value is a 32-bit integer, not '{}'", text));
+  return static_cast<std::int32_t>(*v);
+}
+
 // Checks an object name as far as it can be checked before the scene runs.
 std::string ObjectArg(const std::string& name) {
   if (name.empty()) Fail("an object name is empty");
@@ -113,9 +119,7 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     need(2, "store KEY VALUE");
     c.kind = ConditionKind::Store;
     c.text = args[from + 1];
-    auto v = ParseInteger(args[from + 2]);
-    if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("a store value is a 32-bit integer, not '{}'", args[from + 2]));
-    c.value = static_cast<std::int32_t>(*v);
+    c.value = StoreValue(args[from + 2]);
     return 3;
   }
   if (kind == "active") return object(ConditionKind::Active, "active OBJECT");
@@ -175,173 +179,228 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
   Fail(fmt::format("unknown condition '{}' (see 'help expect')", kind));
 }
 
-void ParseTarget(Command& cmd, const std::string& member) {
+// Looks up Class.method; of methods sharing the name, the one a call with this
+// argument reaches.
+void ParseMethod(const std::string& member, const std::string* argText, const ClassInfo*& cls,
+                 const MethodInfo*& method) {
   auto [clsName, methodName] = SplitMember(member, "method");
-  cmd.cls = &FindClass(clsName);
-  cmd.method = &FindMethod(*cmd.cls, methodName);
+  cls = &FindClass(clsName);
+  method = &FindMethod(*cls, methodName);
+  if (const MethodInfo* m = cls->FindMethodFor(method->name, argText)) method = m;
 }
 
-// Of methods sharing a name, the one a call with this argument reaches.
-void PickOverload(Command& cmd, const std::string* argText) {
-  if (const MethodInfo* m = cmd.cls->FindMethodFor(cmd.method->name, argText)) cmd.method = m;
+// A command's arguments after its verb, with what messages about them need.
+struct Words {
+  const std::vector<std::string>& args;
+  std::string_view usage;  // the verb's, for "usage: ..."
+  std::string_view text;   // the whole command as written
+  void Arity(std::size_t lo, std::size_t hi) const { cb::Arity(args, lo, hi, usage); }
+  [[noreturn]] void Usage() const { Fail(fmt::format("usage: {}", usage)); }
+};
+
+template <class T>
+CommandBody NoArguments(const Words& w) {
+  if (!w.args.empty()) Fail(fmt::format("'{}' takes no arguments", w.text.substr(0, w.text.find(' '))));
+  return T{};
 }
 
-void ParseArgs(Command& cmd) {
-  const auto& a = cmd.args;
-  switch (cmd.verb) {
-    case Verb::Note: break;
-    case Verb::Scene:
-      Arity(a, 1, 1, "scene NAME");
-      cmd.key = a[0];
-      break;
-    case Verb::Press:
-    case Verb::Kill:
-    case Verb::Show:
-      Arity(a, 1, 1, cmd.verb == Verb::Press ? "press OBJECT" : cmd.verb == Verb::Kill ? "kill OBJECT" : "show OBJECT");
-      cmd.object = ObjectArg(a[0]);
-      break;
-    case Verb::Tree:
-      Arity(a, 0, 1, "tree [OBJECT]");
-      if (!a.empty()) cmd.object = ObjectArg(a[0]);
-      break;
-    case Verb::Tap:
-      Arity(a, 1, 2, "tap Class.method [ARG]");
-      ParseTarget(cmd, a[0]);
-      PickOverload(cmd, a.size() == 2 ? &a[1] : nullptr);
-      if (a.size() == 2) cmd.arg = ParseArg(*cmd.method, *cmd.cls, a[1]);
-      else if (cmd.method->arg != ArgKind::None)
-        Fail(fmt::format("{}.{} takes {}: say which", cmd.cls->name, cmd.method->name, ArgKindName(cmd.method->arg)));
-      else cmd.arg = MethodArg{};
-      break;
-    case Verb::Call: {
-      Arity(a, 1, 3, "call [OBJECT] Class.method [ARG]");
-      std::size_t at = 0;
-      if (a[0].front() == '/' || a[0].front() == '@') {
-        cmd.object = ObjectArg(a[0]);
-        at = 1;
-        if (a.size() < 2) Fail("usage: call [OBJECT] Class.method [ARG]");
-      }
-      ParseTarget(cmd, a[at]);
-      if (a.size() > at + 2) Fail("usage: call [OBJECT] Class.method [ARG]");
-      PickOverload(cmd, a.size() == at + 2 ? &a[at + 1] : nullptr);
-      if (a.size() == at + 2) cmd.arg = ParseArg(*cmd.method, *cmd.cls, a[at + 1]);
-      else if (cmd.method->arg != ArgKind::None)
-        Fail(fmt::format("{}.{} takes {}", cmd.cls->name, cmd.method->name, ArgKindName(cmd.method->arg)));
-      else cmd.arg = MethodArg{};
-      break;
-    }
-    case Verb::Wait:
-      if (!a.empty() && a[0] == "until") {
-        cmd.verb = Verb::WaitUntil;
-        const std::size_t used = ParseCondition(a, 1, cmd.condition);
-        cmd.seconds = 60;
-        if (a.size() == 2 + used) {
-          cmd.seconds = NumberArg(a[1 + used], "the time limit of 'wait until'");
-        } else if (a.size() > 2 + used) {
-          Fail("usage: wait until CONDITION [SECONDS]");
-        }
-      } else {
-        Arity(a, 1, 1, "wait SECONDS | wait until CONDITION [SECONDS]");
-        cmd.seconds = NumberArg(a[0], "the time to wait");
-      }
-      if (!(cmd.seconds >= 0) || !std::isfinite(cmd.seconds)) Fail("a time to wait must be 0 or more seconds");
-      break;
-    case Verb::Frames: {
-      Arity(a, 1, 1, "frames N");
-      auto n = ParseInteger(a[0]);
-      if (!n || *n < 0) Fail(fmt::format("a frame count is a whole number of 0 or more, not '{}'", a[0]));
-      cmd.frames = *n;
-      break;
-    }
-    case Verb::Set: {
-      Arity(a, 2, 2, "set KEY VALUE");
-      auto v = ParseInteger(a[1]);
-      if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("a store value is a 32-bit integer, not '{}'", a[1]));
-      cmd.key = a[0];
-      cmd.value = static_cast<std::int32_t>(*v);
-      break;
-    }
-    case Verb::InputButton:
-    case Verb::InputAxis:
-    case Verb::InputPointer:
-      break;  // parsed with the verb
-    case Verb::Enter:
-      Arity(a, 1, 2, "enter OBJECT [WHO]");
-      cmd.object = ObjectArg(a[0]);
-      if (a.size() == 2) cmd.other = ObjectArg(a[1]);
-      break;
-    case Verb::Move:
-      Arity(a, 2, 2, "move OBJECT TARGET");
-      cmd.object = ObjectArg(a[0]);
-      cmd.other = ObjectArg(a[1]);
-      break;
-    case Verb::Hurt:
-      Arity(a, 1, 1, "hurt N");
-      cmd.seconds = NumberArg(a[0], "the damage");
-      break;
-    case Verb::Expect: {
-      const std::size_t used = ParseCondition(a, 0, cmd.condition);
-      if (used != a.size()) Fail(fmt::format("unexpected '{}' after the condition", a[used]));
-      break;
-    }
-    case Verb::Help:
-      Arity(a, 0, 1, "help [COMMAND]");
-      break;
-    case Verb::Store:
-    case Verb::Buttons:
-    case Verb::History:
-    case Verb::Quit:
-      if (!a.empty()) Fail(fmt::format("'{}' takes no arguments", cmd.text.substr(0, cmd.text.find(' '))));
-      break;
-    case Verb::Trace:
-      Arity(a, 1, 1, "trace on|off");
-      if (a[0] != "on" && a[0] != "off") Fail("usage: trace on|off");
-      cmd.down = a[0] == "on";
-      break;
-    case Verb::WaitUntil: break;
-  }
+void CheckTimeToWait(double seconds) {
+  if (!(seconds >= 0) || !std::isfinite(seconds)) Fail("a time to wait must be 0 or more seconds");
 }
 
-void ParseInput(Command& cmd) {
-  const auto& a = cmd.args;
-  if (a.empty()) Fail("usage: input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up");
-  std::vector<std::string> rest(a.begin() + 1, a.end());
-  if (a[0] == "button") {
-    Arity(rest, 2, 2, "input button NAME down|up");
-    if (rest[1] != "down" && rest[1] != "up") Fail("usage: input button NAME down|up");
-    cmd.verb = Verb::InputButton;
-    cmd.key = rest[0];
-    cmd.down = rest[1] == "down";
-  } else if (a[0] == "axis") {
-    Arity(rest, 2, 2, "input axis NAME VALUE");
-    cmd.verb = Verb::InputAxis;
-    cmd.key = rest[0];
-    cmd.seconds = NumberArg(rest[1], "an axis value");
-  } else if (a[0] == "pointer") {
-    Arity(rest, 3, 3, "input pointer X Y down|held|up");
-    cmd.verb = Verb::InputPointer;
-    cmd.x = static_cast<float>(NumberArg(rest[0], "a pointer X"));
-    cmd.y = static_cast<float>(NumberArg(rest[1], "a pointer Y"));
-    if (rest[2] != "down" && rest[2] != "held" && rest[2] != "up") Fail("usage: input pointer X Y down|held|up");
-    cmd.down = rest[2] != "up";
-    cmd.held = rest[2] == "held";
-  } else {
-    Fail(fmt::format("unknown input '{}': button, axis or pointer", a[0]));
-  }
-}
-
-struct VerbName {
+// One verb of the language: what 'help' says of it and how its arguments parse.
+// What it does is the Session's Run for the struct it parses into.
+struct VerbSpec {
   std::string_view name;
-  Verb verb;
+  std::string_view usage;
+  std::string_view help;  // empty: left out of 'help' (help itself, aliases)
+  CommandBody (*parse)(const Words&);
 };
-constexpr VerbName kVerbs[] = {
-    {"scene", Verb::Scene},     {"press", Verb::Press},     {"tap", Verb::Tap},       {"call", Verb::Call},
-    {"wait", Verb::Wait},       {"frames", Verb::Frames},   {"set", Verb::Set},       {"input", Verb::InputButton},
-    {"enter", Verb::Enter},     {"move", Verb::Move},       {"kill", Verb::Kill},     {"hurt", Verb::Hurt},
-    {"expect", Verb::Expect},   {"help", Verb::Help},       {"tree", Verb::Tree},     {"show", Verb::Show},
-    {"store", Verb::Store},     {"buttons", Verb::Buttons}, {"trace", Verb::Trace},   {"history", Verb::History},
-    {"quit", Verb::Quit},       {"exit", Verb::Quit},
+
+// In the order 'help' lists them.
+const VerbSpec kVerbs[] = {
+    {"scene", "scene NAME", "Load a scene by its name in the build list and run its first frame.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       return cmd::Scene{w.args[0]};
+     }},
+    {"press", "press OBJECT",
+     "Press the button on OBJECT and run the frame. Refused when the object is not shown, its\n"
+     "button is disabled or not interactable, or its canvas is switched off.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       return cmd::Press{ObjectArg(w.args[0])};
+     }},
+    {"tap", "tap Class.method [ARG]",
+     "Press the first button a player could press now whose wiring calls that method with\n"
+     "that argument; an error when the scene offers no such button.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 2);
+       const auto& a = w.args;
+       cmd::Tap tap;
+       ParseMethod(a[0], a.size() == 2 ? &a[1] : nullptr, tap.cls, tap.method);
+       if (a.size() == 2) tap.arg = ParseArg(*tap.method, *tap.cls, a[1]);
+       else if (tap.method->arg != ArgKind::None)
+         Fail(fmt::format("{}.{} takes {}: say which", tap.cls->name, tap.method->name, ArgKindName(tap.method->arg)));
+       return tap;
+     }},
+    {"call", "call [OBJECT] Class.method [ARG]",
+     "Call a named handler directly (animation events, trigger wiring) and run the frame.\n"
+     "OBJECT (a path or an @ name) picks the component; else the first of the class.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 3);
+       const auto& a = w.args;
+       cmd::Call call;
+       std::size_t at = 0;
+       if (a[0].front() == '/' || a[0].front() == '@') {
+         call.object = ObjectArg(a[0]);
+         at = 1;
+         if (a.size() < 2) w.Usage();
+       }
+       const bool withArg = a.size() == at + 2;
+       ParseMethod(a[at], withArg ? &a[at + 1] : nullptr, call.cls, call.method);
+       if (a.size() > at + 2) w.Usage();
+       if (withArg) call.arg = ParseArg(*call.method, *call.cls, a[at + 1]);
+       else if (call.method->arg != ArgKind::None)
+         Fail(fmt::format("{}.{} takes {}", call.cls->name, call.method->name, ArgKindName(call.method->arg)));
+       return call;
+     }},
+    {"wait", "wait SECONDS | wait until CONDITION [SECONDS]",
+     "Run frames of 1/fps real seconds for that long; or until CONDITION (anything 'expect'\n"
+     "takes) holds, stopping on the frame it first does, failing after SECONDS (default 60).",
+     [](const Words& w) -> CommandBody {
+       const auto& a = w.args;
+       if (!a.empty() && a[0] == "until") {
+         cmd::WaitUntil until;
+         const std::size_t used = ParseCondition(a, 1, until.condition);
+         if (a.size() == 2 + used) until.limit = NumberArg(a[1 + used], "the time limit of 'wait until'");
+         else if (a.size() > 2 + used) Fail("usage: wait until CONDITION [SECONDS]");
+         CheckTimeToWait(until.limit);
+         return until;
+       }
+       w.Arity(1, 1);
+       const cmd::Wait wait{NumberArg(a[0], "the time to wait")};
+       CheckTimeToWait(wait.seconds);
+       return wait;
+     }},
+    {"frames", "frames N", "Run N frames.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       auto n = ParseInteger(w.args[0]);
+       if (!n || *n < 0) Fail(fmt::format("a frame count is a whole number of 0 or more, not '{}'", w.args[0]));
+       return cmd::Frames{*n};
+     }},
+    {"set", "set KEY VALUE", "Write an integer under a store key.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(2, 2);
+       return cmd::Set{w.args[0], StoreValue(w.args[1])};
+     }},
+    {"input", "input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up",
+     "Set the touch controls; the next frames see them. A pointer goes down at X Y (the\n"
+     "object under it gets the drag), moves while held and stays pressed until it goes up.",
+     [](const Words& w) -> CommandBody {
+       const auto& a = w.args;
+       if (a.empty()) w.Usage();
+       const std::vector<std::string> rest(a.begin() + 1, a.end());
+       if (a[0] == "button") {
+         Arity(rest, 2, 2, "input button NAME down|up");
+         if (rest[1] != "down" && rest[1] != "up") Fail("usage: input button NAME down|up");
+         return cmd::InputButton{rest[0], rest[1] == "down"};
+       }
+       if (a[0] == "axis") {
+         Arity(rest, 2, 2, "input axis NAME VALUE");
+         return cmd::InputAxis{rest[0], static_cast<float>(NumberArg(rest[1], "an axis value"))};
+       }
+       if (a[0] == "pointer") {
+         Arity(rest, 3, 3, "input pointer X Y down|held|up");
+         cmd::InputPointer pointer;
+         pointer.x = static_cast<float>(NumberArg(rest[0], "a pointer X"));
+         pointer.y = static_cast<float>(NumberArg(rest[1], "a pointer Y"));
+         if (rest[2] == "down") pointer.action = cmd::PointerAction::Down;
+         else if (rest[2] == "held") pointer.action = cmd::PointerAction::Held;
+         else if (rest[2] == "up") pointer.action = cmd::PointerAction::Up;
+         else Fail("usage: input pointer X Y down|held|up");
+         return pointer;
+       }
+       Fail(fmt::format("unknown input '{}': button, axis or pointer", a[0]));
+     }},
+    {"enter", "enter OBJECT [WHO]",
+     "Move WHO (default: the first shown object tagged \"Player\") into the trigger volume of\n"
+     "OBJECT; it enters at the next physics step.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 2);
+       cmd::Enter enter{ObjectArg(w.args[0]), {}};
+       if (w.args.size() == 2) enter.who = ObjectArg(w.args[1]);
+       return enter;
+     }},
+    {"move", "move OBJECT TARGET", "Place OBJECT at TARGET's position and rotation.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(2, 2);
+       std::string object = ObjectArg(w.args[0]);
+       return cmd::Move{std::move(object), ObjectArg(w.args[1])};
+     }},
+    {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       return cmd::Kill{ObjectArg(w.args[0])};
+     }},
+    {"hurt", "hurt N", "The first-person player takes N damage.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       return cmd::Hurt{NumberArg(w.args[0], "the damage")};
+     }},
+    {"expect", "expect [not] CONDITION",
+     "Conditions: scene NAME | store KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
+     "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
+     "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
+     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"
+     "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)",
+     [](const Words& w) -> CommandBody {
+       cmd::Expect expect;
+       const std::size_t used = ParseCondition(w.args, 0, expect.condition);
+       if (used != w.args.size()) Fail(fmt::format("unexpected '{}' after the condition", w.args[used]));
+       return expect;
+     }},
+    {"help", "help [COMMAND]", "",
+     [](const Words& w) -> CommandBody {
+       w.Arity(0, 1);
+       cmd::Help help;
+       if (!w.args.empty()) help.topic = w.args[0];
+       return help;
+     }},
+    {"tree", "tree [OBJECT]", "The shown objects under OBJECT (or the whole scene) with their components.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(0, 1);
+       cmd::Tree tree;
+       if (!w.args.empty()) tree.object = ObjectArg(w.args[0]);
+       return tree;
+     }},
+    {"show", "show OBJECT", "OBJECT's placement, flags, components and field values.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       cmd::Show show;
+       show.object = ObjectArg(w.args[0]);
+       return show;
+     }},
+    {"store", "store", "Every store key with its value.", NoArguments<cmd::Store>},
+    {"buttons", "buttons", "Every button a player could press now, with its wiring.", NoArguments<cmd::Buttons>},
+    {"trace", "trace on|off", "Print every event as it happens, or stop.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       if (w.args[0] != "on" && w.args[0] != "off") w.Usage();
+       return cmd::Trace{w.args[0] == "on"};
+     }},
+    {"history", "history", "The commands typed so far; !N runs number N again, !! the last one.",
+     NoArguments<cmd::History>},
+    {"quit", "quit", "Leave the console (also: exit, end of input).", NoArguments<cmd::Quit>},
+    {"exit", "quit", "", NoArguments<cmd::Quit>},
 };
+
+const VerbSpec* FindVerb(std::string_view name) {
+  for (const VerbSpec& v : kVerbs)
+    if (v.name == name) return &v;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -455,7 +514,6 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
     if (trimmed.substr(0, 2) == "##") {
       Command note;
       note.line = lineNumber;
-      note.verb = Verb::Note;
       trimmed.remove_prefix(2);
       while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
       while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r' || trimmed.back() == '\n'))
@@ -468,20 +526,10 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
     cmd.line = lineNumber;
     const std::size_t begin = line.find_first_not_of(" \t");
     cmd.text = std::string(line.substr(begin, end - begin));
-    const std::string verb = words.front();
-    cmd.args.assign(words.begin() + 1, words.end());
-    bool known = false;
-    for (const VerbName& v : kVerbs)
-      if (v.name == verb) {
-        cmd.verb = v.verb;
-        known = true;
-        break;
-      }
-    if (!known) Fail(fmt::format("unknown command '{}' (see 'help')", verb));
-    if (cmd.verb == Verb::InputButton)
-      ParseInput(cmd);
-    else
-      ParseArgs(cmd);
+    const VerbSpec* verb = FindVerb(words.front());
+    if (!verb) Fail(fmt::format("unknown command '{}' (see 'help')", words.front()));
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    cmd.body = verb->parse(Words{args, verb->usage, cmd.text});
     return cmd;
   } catch (const ScriptError& e) {
     if (e.Line() == 0 && lineNumber > 0) throw ScriptError(lineNumber, e.Message());
@@ -500,7 +548,7 @@ Script Script::Parse(std::string_view text, std::string file) {
     ++lineNumber;
     std::optional<Command> cmd = ParseCommand(text.substr(pos, end - pos), lineNumber);
     if (cmd) {
-      if (cmd->verb == Verb::History || cmd->verb == Verb::Quit)
+      if (cmd->Kind() == VerbKind::Console)
         throw ScriptError(lineNumber, fmt::format("'{}' is a console command", cmd->text));
       script.commands.push_back(std::move(*cmd));
     }
@@ -519,61 +567,16 @@ Script Script::Load(const std::filesystem::path& path) {
   return Parse(text.str(), path.string());
 }
 
-namespace {
-struct HelpEntry {
-  std::string_view verb;
-  std::string_view usage;
-  std::string_view detail;
-};
-constexpr HelpEntry kHelp[] = {
-    {"scene", "scene NAME", "Load a scene by its name in the build list and run its first frame."},
-    {"press", "press OBJECT",
-     "Press the button on OBJECT and run the frame. Refused when the object is not shown, its\n"
-     "button is disabled or not interactable, or its canvas is switched off."},
-    {"tap", "tap Class.method [ARG]",
-     "Press the first button a player could press now whose wiring calls that method with\n"
-     "that argument; an error when the scene offers no such button."},
-    {"call", "call [OBJECT] Class.method [ARG]",
-     "Call a named handler directly (animation events, trigger wiring) and run the frame.\n"
-     "OBJECT (a path or an @ name) picks the component; else the first of the class."},
-    {"wait", "wait SECONDS | wait until CONDITION [SECONDS]",
-     "Run frames of 1/fps real seconds for that long; or until CONDITION (anything 'expect'\n"
-     "takes) holds, stopping on the frame it first does, failing after SECONDS (default 60)."},
-    {"frames", "frames N", "Run N frames."},
-    {"set", "set KEY VALUE", "Write an integer under a store key."},
-    {"input", "input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up",
-     "Set the touch controls; the next frames see them."},
-    {"enter", "enter OBJECT [WHO]",
-     "Move WHO (default: the first shown object tagged \"Player\") into the trigger volume of\n"
-     "OBJECT; it enters at the next physics step."},
-    {"move", "move OBJECT TARGET", "Place OBJECT at TARGET's position and rotation."},
-    {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run."},
-    {"hurt", "hurt N", "The first-person player takes N damage."},
-    {"expect", "expect [not] CONDITION",
-     "Conditions: scene NAME | store KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
-     "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
-     "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
-     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"
-     "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)"},
-    {"tree", "tree [OBJECT]", "The shown objects under OBJECT (or the whole scene) with their components."},
-    {"show", "show OBJECT", "OBJECT's placement, flags, components and field values."},
-    {"store", "store", "Every store key with its value."},
-    {"buttons", "buttons", "Every button a player could press now, with its wiring."},
-    {"trace", "trace on|off", "Print every event as it happens, or stop."},
-    {"history", "history", "The commands typed so far; !N runs number N again, !! the last one."},
-    {"quit", "quit", "Leave the console (also: exit, end of input)."},
-};
-}  // namespace
-
 std::string HelpText(std::string_view topic) {
   std::string out;
   if (!topic.empty()) {
-    for (const HelpEntry& e : kHelp)
-      if (e.verb == topic) return fmt::format("{}\n  {}\n", e.usage, e.detail.empty() ? "" : e.detail);
+    for (const VerbSpec& v : kVerbs)
+      if (!v.help.empty() && v.name == topic) return fmt::format("{}\n  {}\n", v.usage, v.help);
     return fmt::format("no command '{}'; 'help' lists them\n", topic);
   }
   out += "Commands (one a line; # starts a comment; \"quotes\" hold blanks):\n";
-  for (const HelpEntry& e : kHelp) out += fmt::format("  {}\n", e.usage);
+  for (const VerbSpec& v : kVerbs)
+    if (!v.help.empty()) out += fmt::format("  {}\n", v.usage);
   out +=
       "Objects: /Path/From/Root | Name (first of that name in scene order) | @Class |\n"
       "  @Class.field | @Class.field[i] (the object a field of the first such component refers to)\n"

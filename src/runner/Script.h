@@ -12,93 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/reflect/ClassInfo.h"
+#include "runner/Command.h"
 
 namespace cb {
-
-enum class Verb {
-  Note,  // a `##` heading: shown in the trace, does nothing
-  Scene,
-  Press,
-  Tap,
-  Call,
-  Wait,
-  WaitUntil,
-  Frames,
-  Set,
-  InputButton,
-  InputAxis,
-  InputPointer,
-  Enter,
-  Move,
-  Kill,
-  Hurt,
-  Expect,
-  // Inspection, in scripts and the console.
-  Help,
-  Tree,
-  Show,
-  Store,
-  Buttons,
-  Trace,
-  // Console only.
-  History,
-  Quit,
-};
-
-enum class ConditionKind {
-  Scene,
-  Store,
-  Active,
-  Inactive,
-  Shown,
-  Hidden,
-  Exists,
-  Text,
-  TimeScale,
-  Volume,
-  Interactable,
-  Fill,
-  Field,
-  Log,
-  Url,
-  Sound,
-};
-
-// What `expect` and `wait until` test.
-struct Condition {
-  ConditionKind kind = ConditionKind::Scene;
-  bool negate = false;
-  std::string object;  // the object named, for the kinds that name one
-  std::string text;    // scene name, store key, label text, log text, url text, clip, field value
-  double number = 0;   // timescale, volume, fill
-  std::int32_t value = 0;  // store value
-  // expect field: the class and field (field null for a class-wide value).
-  const ClassInfo* cls = nullptr;
-  const FieldInfo* field = nullptr;
-  std::string fieldName;  // "Class.field"
-};
-
-struct Command {
-  int line = 0;
-  std::string text;  // the command as written, without its comment
-  Verb verb = Verb::Note;
-  std::vector<std::string> args;  // the arguments after the verb, unquoted
-  // Resolved arguments, by verb.
-  std::string object;          // press, call, enter, move, kill, show, tree
-  std::string other;           // enter WHO, move TARGET
-  const ClassInfo* cls = nullptr;     // tap, call
-  const MethodInfo* method = nullptr;
-  std::optional<MethodArg> arg;       // tap, call
-  double seconds = 0;          // wait, wait until (the limit), hurt (the damage), input axis
-  std::int64_t frames = 0;     // frames
-  std::string key;             // set, input names
-  std::int32_t value = 0;      // set
-  bool down = false;           // input button / pointer
-  bool held = false;           // input pointer held
-  float x = 0, y = 0;          // input pointer
-  Condition condition;         // expect, wait until
-};
 
 // A command or argument that does not parse, with its line (0 when not yet known).
 class ScriptError : public std::runtime_error {

@@ -7,6 +7,11 @@
 // followed by one frame, as a press handled during a frame is: what the action
 // started at the end of its frame (a scene load, destroys) has happened when the
 // next command runs.
+//
+// Its units: Session.cpp (frames, output, running a command), SessionNames.cpp
+// (the language's object names), SessionCommands.cpp (the actions),
+// SessionConditions.cpp (expect, wait until) and SessionInspect.cpp (help, tree,
+// show, store, buttons).
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -19,7 +24,6 @@
 
 namespace cb {
 
-class Button;
 class Component;
 class GameObject;
 class ProgressStore;
@@ -38,7 +42,7 @@ struct SessionOptions {
   double fps = 60.0;
   bool trace = false;  // print every event
   OutputFormat format = OutputFormat::Text;
-  std::string file;    // the scenario's name in trace lines
+  std::string file;  // the scenario's name in trace lines
 };
 
 // What a command did: ok, or why not.
@@ -91,21 +95,33 @@ class Session {
   std::int64_t FramesFor(double seconds) const;
   Outcome Finish(Outcome outcome);
 
-  Outcome DoScene(const Command& c);
-  Outcome DoPress(const Command& c);
-  Outcome DoTap(const Command& c);
-  Outcome DoCall(const Command& c);
-  Outcome DoWaitUntil(const Command& c);
-  Outcome DoInput(const Command& c);
-  Outcome DoEnter(const Command& c);
-  Outcome DoMove(const Command& c);
-  Outcome DoKill(const Command& c);
-  Outcome DoHurt(const Command& c);
-  Outcome DoExpect(const Command& c);
-  void DoTree(const Command& c);
-  Outcome DoShow(const Command& c);
-  void DoStore();
-  void DoButtons();
+  // What each verb does, one overload per command struct (SessionCommands.cpp,
+  // SessionConditions.cpp, SessionInspect.cpp).
+  Outcome Run(const cmd::Note&) { return Outcome::Ok(); }
+  Outcome Run(const cmd::Scene& c);
+  Outcome Run(const cmd::Press& c);
+  Outcome Run(const cmd::Tap& c);
+  Outcome Run(const cmd::Call& c);
+  Outcome Run(const cmd::Wait& c);
+  Outcome Run(const cmd::WaitUntil& c);
+  Outcome Run(const cmd::Frames& c);
+  Outcome Run(const cmd::Set& c);
+  Outcome Run(const cmd::InputButton& c);
+  Outcome Run(const cmd::InputAxis& c);
+  Outcome Run(const cmd::InputPointer& c);
+  Outcome Run(const cmd::Enter& c);
+  Outcome Run(const cmd::Move& c);
+  Outcome Run(const cmd::Kill& c);
+  Outcome Run(const cmd::Hurt& c);
+  Outcome Run(const cmd::Expect& c);
+  Outcome Run(const cmd::Help& c);
+  Outcome Run(const cmd::Tree& c);
+  Outcome Run(const cmd::Show& c);
+  Outcome Run(const cmd::Store& c);
+  Outcome Run(const cmd::Buttons& c);
+  Outcome Run(const cmd::Trace& c);
+  Outcome Run(const cmd::History&) { return Outcome::Ok(); }  // the console's own
+  Outcome Run(const cmd::Quit&) { return Outcome::Ok(); }
 
   Check Evaluate(const Condition& c) const;
   Check EvaluatePlain(const Condition& c) const;

@@ -1,5 +1,7 @@
 #include "Probe.h"
 
+#include "PointerProbe.h"
+
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/PerWorld.h"
 #include "platform/scene/SceneLibrary.h"
@@ -25,6 +27,7 @@ void Probe::OnFrame() {
 
 std::shared_ptr<const SceneLibrary> RunnerFixtureScenes(const std::string& directory) {
   ClassRegistry::Global().Add<Probe>();
+  ClassRegistry::Global().Add<PointerProbe>();
   ClassWideValues::Register("Probe.Adds", [] { return std::to_string(probeAdds.Get()); });
   return std::make_shared<SceneLibrary>(std::string(CELLBREAK_SOURCE_DIR) + "/tests/runner/fixtures/" + directory);
 }

@@ -42,83 +42,116 @@ TEST_F(ScriptTest, QuotedArgumentsReadBack) {
     EXPECT_EQ(SplitArguments(QuoteArgument(arg)), std::vector<std::string>{arg}) << arg;
 }
 
+// The command's arguments, which must be of that verb's struct.
+template <class T>
+const T& Body(const Command& c) {
+  static const T none{};
+  const T* body = c.As<T>();
+  EXPECT_NE(body, nullptr) << c.text;
+  return body ? *body : none;
+}
+
 TEST_F(ScriptTest, ParsesEachCommand) {
   auto parse = [](std::string_view line) { return *ParseCommand(line, 7); };
-
   Command c = parse("scene \"Main_Menukyn\"");
-  EXPECT_EQ(c.verb, Verb::Scene);
-  EXPECT_EQ(c.key, "Main_Menukyn");
+  EXPECT_EQ(Body<cmd::Scene>(c).name, "Main_Menukyn");
   EXPECT_EQ(c.line, 7);
 
   c = parse("tap Probe.Add 3");
-  EXPECT_EQ(c.verb, Verb::Tap);
-  EXPECT_EQ(c.method->name, "Add");
-  EXPECT_EQ(std::get<int>(*c.arg), 3);
+  EXPECT_EQ(Body<cmd::Tap>(c).method->name, "Add");
+  EXPECT_EQ(std::get<int>(Body<cmd::Tap>(c).arg), 3);
 
   c = parse("tap Probe.Bump");
-  ASSERT_TRUE(c.arg.has_value());
-  EXPECT_EQ(c.arg->index(), 0u);  // a method without an argument is called without one
+  EXPECT_EQ(Body<cmd::Tap>(c).arg.index(), 0u);  // a method without an argument is called without one
 
   c = parse("call Probe.Bump");
-  EXPECT_TRUE(c.object.empty());
-  EXPECT_EQ(c.method->name, "Bump");
+  EXPECT_TRUE(Body<cmd::Call>(c).object.empty());
+  EXPECT_EQ(Body<cmd::Call>(c).method->name, "Bump");
   c = parse("call @Probe.peer Probe.Add 5");
-  EXPECT_EQ(c.object, "@Probe.peer");
-  EXPECT_EQ(std::get<int>(*c.arg), 5);
+  EXPECT_EQ(Body<cmd::Call>(c).object, "@Probe.peer");
+  EXPECT_EQ(std::get<int>(Body<cmd::Call>(c).arg), 5);
 
   c = parse("wait 1.5");
-  EXPECT_EQ(c.verb, Verb::Wait);
-  EXPECT_DOUBLE_EQ(c.seconds, 1.5);
+  EXPECT_DOUBLE_EQ(Body<cmd::Wait>(c).seconds, 1.5);
 
   c = parse("wait until store Lock2 3");
-  EXPECT_EQ(c.verb, Verb::WaitUntil);
-  EXPECT_EQ(c.condition.kind, ConditionKind::Store);
-  EXPECT_EQ(c.condition.value, 3);
-  EXPECT_DOUBLE_EQ(c.seconds, 60);  // the value is the condition's, the limit the default
+  EXPECT_EQ(Body<cmd::WaitUntil>(c).condition.kind, ConditionKind::Store);
+  EXPECT_EQ(Body<cmd::WaitUntil>(c).condition.value, 3);
+  EXPECT_DOUBLE_EQ(Body<cmd::WaitUntil>(c).limit, 60);  // the value is the condition's, the limit the default
   c = parse("wait until not shown /Canvas/Panel 2.5");
-  EXPECT_TRUE(c.condition.negate);
-  EXPECT_DOUBLE_EQ(c.seconds, 2.5);
+  EXPECT_TRUE(Body<cmd::WaitUntil>(c).condition.negate);
+  EXPECT_DOUBLE_EQ(Body<cmd::WaitUntil>(c).limit, 2.5);
 
   c = parse("frames 12");
-  EXPECT_EQ(c.frames, 12);
+  EXPECT_EQ(Body<cmd::Frames>(c).count, 12);
 
   c = parse("set MyMode -1");
-  EXPECT_EQ(c.key, "MyMode");
-  EXPECT_EQ(c.value, -1);
+  EXPECT_EQ(Body<cmd::Set>(c).key, "MyMode");
+  EXPECT_EQ(Body<cmd::Set>(c).value, -1);
 
   c = parse("input button Fire down");
-  EXPECT_EQ(c.verb, Verb::InputButton);
-  EXPECT_TRUE(c.down);
+  EXPECT_EQ(Body<cmd::InputButton>(c).name, "Fire");
+  EXPECT_TRUE(Body<cmd::InputButton>(c).down);
   c = parse("input axis Horizontal -0.5");
-  EXPECT_EQ(c.verb, Verb::InputAxis);
-  EXPECT_DOUBLE_EQ(c.seconds, -0.5);
-  c = parse("input pointer 10 20 held");
-  EXPECT_EQ(c.verb, Verb::InputPointer);
-  EXPECT_TRUE(c.down && c.held);
-  EXPECT_FLOAT_EQ(c.y, 20);
+  EXPECT_EQ(Body<cmd::InputAxis>(c).name, "Horizontal");
+  EXPECT_FLOAT_EQ(Body<cmd::InputAxis>(c).value, -0.5f);
+  const std::pair<const char*, cmd::PointerAction> pointers[] = {{"down", cmd::PointerAction::Down},
+                                                                 {"held", cmd::PointerAction::Held},
+                                                                 {"up", cmd::PointerAction::Up}};
+  for (const auto& [word, action] : pointers) {
+    c = parse(std::string("input pointer 10 20 ") + word);
+    EXPECT_EQ(Body<cmd::InputPointer>(c).action, action) << word;
+    EXPECT_FLOAT_EQ(Body<cmd::InputPointer>(c).x, 10);
+    EXPECT_FLOAT_EQ(Body<cmd::InputPointer>(c).y, 20);
+  }
 
   c = parse("enter /Goal");
-  EXPECT_TRUE(c.other.empty());
+  EXPECT_EQ(Body<cmd::Enter>(c).volume, "/Goal");
+  EXPECT_TRUE(Body<cmd::Enter>(c).who.empty());
   c = parse("move Player /Spawn");
-  EXPECT_EQ(c.other, "/Spawn");
+  EXPECT_EQ(Body<cmd::Move>(c).object, "Player");
+  EXPECT_EQ(Body<cmd::Move>(c).target, "/Spawn");
   c = parse("hurt 25");
-  EXPECT_DOUBLE_EQ(c.seconds, 25);
+  EXPECT_DOUBLE_EQ(Body<cmd::Hurt>(c).damage, 25);
+  c = parse("kill /Enemies/Guard");
+  EXPECT_EQ(Body<cmd::Kill>(c).object, "/Enemies/Guard");
 
   c = parse("expect not not field Probe.count 3");
-  EXPECT_FALSE(c.condition.negate);
-  EXPECT_EQ(c.condition.field->name, "count");
-  EXPECT_EQ(c.condition.text, "3");
+  EXPECT_FALSE(Body<cmd::Expect>(c).condition.negate);
+  EXPECT_EQ(Body<cmd::Expect>(c).condition.field->name, "count");
+  EXPECT_EQ(Body<cmd::Expect>(c).condition.text, "3");
   c = parse("expect field /Other Probe.label other");
-  EXPECT_EQ(c.condition.object, "/Other");
+  EXPECT_EQ(Body<cmd::Expect>(c).condition.object, "/Other");
   c = parse("expect field Probe.Adds 1");  // a class-wide value
-  EXPECT_EQ(c.condition.field, nullptr);
-  EXPECT_EQ(c.condition.fieldName, "Probe.Adds");
+  EXPECT_EQ(Body<cmd::Expect>(c).condition.field, nullptr);
+  EXPECT_EQ(Body<cmd::Expect>(c).condition.fieldName, "Probe.Adds");
   c = parse("expect fill /Bar 0.25");
-  EXPECT_DOUBLE_EQ(c.condition.number, 0.25);
+  EXPECT_DOUBLE_EQ(Body<cmd::Expect>(c).condition.number, 0.25);
+
+  EXPECT_EQ(Body<cmd::Help>(parse("help expect")).topic, "expect");
+  EXPECT_EQ(Body<cmd::Tree>(parse("tree /Canvas")).object, "/Canvas");
+  EXPECT_TRUE(Body<cmd::Tree>(parse("tree")).object.empty());
+  EXPECT_EQ(Body<cmd::Show>(parse("show Play")).object, "Play");
+  EXPECT_TRUE(Body<cmd::Trace>(parse("trace on")).on);
+  EXPECT_FALSE(Body<cmd::Trace>(parse("trace off")).on);
+  EXPECT_TRUE(parse("store").Is<cmd::Store>());
+  EXPECT_TRUE(parse("buttons").Is<cmd::Buttons>());
+  EXPECT_TRUE(parse("exit").Is<cmd::Quit>());
 
   c = parse("## Stage 2: the menu");
-  EXPECT_EQ(c.verb, Verb::Note);
+  EXPECT_TRUE(c.Is<cmd::Note>());
   EXPECT_EQ(c.text, "Stage 2: the menu");
+}
+
+TEST_F(ScriptTest, EachCommandHasItsKind) {
+  const std::pair<const char*, VerbKind> cases[] = {
+      {"press Play", VerbKind::Action},        {"wait 1", VerbKind::Action},
+      {"expect scene Menu", VerbKind::Check},  {"wait until scene Menu", VerbKind::Check},
+      {"tree", VerbKind::Inspection},          {"help", VerbKind::Inspection},
+      {"buttons", VerbKind::Inspection},       {"history", VerbKind::Console},
+      {"quit", VerbKind::Console},
+  };
+  for (const auto& [line, kind] : cases) EXPECT_EQ(ParseCommand(line, 1)->Kind(), kind) << line;
 }
 
 struct ErrorCase {
@@ -182,7 +215,7 @@ TEST_F(ScriptTest, AScriptKeepsLineNumbersAndStopsAtTheFirstBadLine) {
   EXPECT_EQ(ok.commands[0].line, 3);
   EXPECT_EQ(ok.commands[1].line, 4);
   EXPECT_EQ(ok.commands[1].text, "press Play");
-  EXPECT_EQ(ok.commands[2].verb, Verb::Note);
+  EXPECT_TRUE(ok.commands[2].Is<cmd::Note>());
 
   try {
     Script::Parse("scene Menu\r\npress Play\r\nexpect scene\r\nbogus\r\n", "b.scn");

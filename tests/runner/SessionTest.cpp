@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "platform/engine/input/TouchInput.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/runtime/World.h"
@@ -94,7 +95,7 @@ TEST_F(SessionTest, SceneLoadsAndRunsItsFirstFrame) {
   Ok("scene Menu");
   EXPECT_EQ(world().SceneName(), "Menu");
   EXPECT_EQ(world().FrameCount(), 1u);
-  Fails("scene Nowhere", "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\")");
+  Fails("scene Nowhere", "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\")");
   const Outcome broken = Run("scene Broken");
   EXPECT_FALSE(broken.ok);
   EXPECT_TRUE(broken.fault);  // bad scene data, not a bad script
@@ -353,9 +354,36 @@ TEST_F(SessionTest, InputReachesTheTouchControlsOnTheNextFrame) {
   Ok("expect field /Goal Probe.fired 1");
   Ok("input button Fire up");
   Ok("input axis Horizontal 0.5");
+  EXPECT_FLOAT_EQ(world().Service<TouchInput>().GetAxis("Horizontal"), 0.5f);
   Ok("input pointer 100 200 down");
   Ok("input pointer 120 200 held");
+  EXPECT_TRUE(world().Service<TouchInput>().PointerHeld());
+  EXPECT_EQ(world().Service<TouchInput>().PointerPosition(), glm::vec2(120, 200));
   Ok("input pointer 120 200 up");
+  EXPECT_FALSE(world().Service<TouchInput>().PointerHeld());
+}
+
+TEST_F(SessionTest, AHeldPointerDragsWhatItWentDownOnUntilItGoesUp) {
+  Ok("scene Turntable");
+  Fails("input pointer 960 540 held", "the pointer is not down");
+  Ok("input pointer 960 540 down");  // on the box
+  Ok("input axis \"Mouse X\" 0.7");
+  Ok("frames 2");
+  Ok("expect field /Turntable PointerProbe.drags 2");
+  Ok("expect field /Turntable PointerProbe.dragAxis 0.7");
+  Fails("input pointer 960 540 down", "the pointer is down already");
+  Ok("input pointer 10 20 held");  // moved off the box, still pressed: the drag goes on
+  Ok("input axis \"Mouse X\" -2");
+  Ok("frames 3");
+  Ok("expect field /Turntable PointerProbe.drags 5");
+  Ok("expect field /Turntable PointerProbe.dragX 10");
+  Ok("expect field /Turntable PointerProbe.dragAxis -2");
+  Ok("input pointer 10 20 up");
+  Ok("frames 2");
+  Ok("expect field /Turntable PointerProbe.drags 5");
+  Ok("input pointer 10 20 down");  // beside the box: nothing to drag
+  Ok("frames 2");
+  Ok("expect field /Turntable PointerProbe.drags 5");
 }
 
 TEST_F(SessionTest, LabelsBarsAndCanvasesAreReadAsAPlayerSeesThem) {

@@ -82,6 +82,8 @@ class FieldOps {
   virtual void Assign(void* member, const FieldValue& value, const LinkTable& links) const = 0;
   virtual void Copy(void* dst, const void* src, const CloneMap& map) const = 0;
   virtual std::string Format(const void* member) const = 0;
+  // A list of entries (std::vector), which `Class.field[i]` names one of.
+  virtual bool IsList() const = 0;
 };
 
 struct FieldInfo {

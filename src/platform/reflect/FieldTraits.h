@@ -178,6 +178,7 @@ struct FieldTraits<Wiring> {
 
 template <class E>
 struct FieldTraits<std::vector<E>> {
+  static constexpr bool kList = true;
   static std::string TypeName() { return "a list of " + FieldTraits<E>::TypeName(); }
   static FieldValue Parse(const SceneValue& v, FieldParseContext& ctx) {
     FieldValue::List out;
@@ -217,6 +218,10 @@ class FieldOpsImpl final : public FieldOps {
     FieldTraits<M>::Copy(*static_cast<M*>(dst), *static_cast<const M*>(src), map);
   }
   std::string Format(const void* member) const override { return FieldTraits<M>::Format(*static_cast<const M*>(member)); }
+  bool IsList() const override {
+    if constexpr (requires { FieldTraits<M>::kList; }) return FieldTraits<M>::kList;
+    return false;
+  }
 };
 
 template <class M>

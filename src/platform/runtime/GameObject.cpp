@@ -14,23 +14,7 @@ void GameObject::SetActive(bool active) {
   world_->OnSetActive(*this, active);
 }
 
-GameObject* GameObject::FindChild(std::string_view path) const {
-  const GameObject* at = this;
-  while (at) {
-    const std::size_t slash = path.find('/');
-    const std::string_view segment = path.substr(0, slash);
-    const GameObject* next = nullptr;
-    for (const GameObject* child : at->children_)
-      if (child->name == segment) {
-        next = child;
-        break;
-      }
-    if (!next || slash == std::string_view::npos) return const_cast<GameObject*>(next);
-    path.remove_prefix(slash + 1);
-    at = next;
-  }
-  return nullptr;
-}
+GameObject* GameObject::FindChild(std::string_view path) const { return World::WalkPath(*this, path).found; }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldPlacement) {
   if (parent == parent_) return;

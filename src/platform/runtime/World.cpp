@@ -458,30 +458,50 @@ std::vector<GameObject*> World::AllObjects() const {
   return out;
 }
 
-GameObject* World::FindPath(std::string_view path) const {
-  const std::vector<GameObject*>* level;
-  if (!path.empty() && path.front() == '/') {
-    level = &roots_;
-  } else if (!path.empty() && path.front() == '$') {
-    level = &templates_;
-  } else {
-    return nullptr;
-  }
-  path.remove_prefix(1);
-  GameObject* found = nullptr;
+namespace {
+
+// Walks `relative` down from the objects of `top` (the children of `parent`, or a
+// top level when it is null); `prefix` is how much of `whole` came before it.
+PathWalk WalkFrom(const std::vector<GameObject*>& top, const GameObject* parent, std::string_view whole,
+                  std::size_t prefix) {
+  PathWalk walk;
+  walk.parent = parent;
+  const std::vector<GameObject*>* level = &top;
+  std::size_t at = prefix;
   while (true) {
-    const std::size_t slash = path.find('/');
-    const std::string_view segment = path.substr(0, slash);
-    found = nullptr;
+    const std::size_t slash = whole.find('/', at);
+    const std::string_view segment = whole.substr(at, slash == std::string_view::npos ? slash : slash - at);
+    GameObject* found = nullptr;
     for (GameObject* o : *level)
       if (o->name == segment) {
         found = o;
         break;
       }
-    if (!found || slash == std::string_view::npos) return found;
-    path.remove_prefix(slash + 1);
-    level = &found->children_;
+    if (!found) {
+      walk.missing = segment;
+      walk.reached = at > prefix ? whole.substr(0, at - 1) : std::string_view();
+      walk.among = level;
+      return walk;
+    }
+    if (slash == std::string_view::npos) {
+      walk.found = found;
+      return walk;
+    }
+    at = slash + 1;
+    walk.parent = found;
+    level = &found->Children();
   }
+}
+
+}  // namespace
+
+PathWalk World::WalkPath(std::string_view path) const {
+  if (path.empty() || (path.front() != '/' && path.front() != '$')) return {};
+  return WalkFrom(path.front() == '/' ? roots_ : templates_, nullptr, path, 1);
+}
+
+PathWalk World::WalkPath(const GameObject& from, std::string_view relative) {
+  return WalkFrom(from.Children(), &from, relative, 0);
 }
 
 Component* World::FindComponent(const ClassInfo& cls, bool includeInactive) const {

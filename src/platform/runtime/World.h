@@ -38,6 +38,19 @@ class ProgressStore;
 class SceneLibrary;
 struct SceneData;
 
+// Where a walk along an object path ended: the object named, or why none is.
+struct PathWalk {
+  GameObject* found = nullptr;
+  // When nothing is found: the segment that named nothing, the path walked before
+  // it ("/A/B"; empty for the first segment), the object whose children were
+  // searched (null among the roots or templates), and the objects searched.
+  // `among` is null when the text is no path at all.
+  std::string_view missing;
+  std::string_view reached;
+  const GameObject* parent = nullptr;
+  const std::vector<GameObject*>* among = nullptr;
+};
+
 struct WorldOptions {
   std::shared_ptr<const SceneLibrary> scenes;  // may be empty: scenes then come only from code
   ProgressStore* store = nullptr;              // not owned; an in-memory store when empty
@@ -84,7 +97,11 @@ class World {
   // The first object active in the hierarchy with this name, in scene order.
   GameObject* Find(std::string_view name) const;
   // An object by path: "/Root/Child" (active or not) or "$Template/Child".
-  GameObject* FindPath(std::string_view path) const;
+  GameObject* FindPath(std::string_view path) const { return WalkPath(path).found; }
+  // The same walk, telling where it stopped when the path names nothing.
+  PathWalk WalkPath(std::string_view path) const;
+  // A walk of a path relative to an object: "Child/Grandchild".
+  static PathWalk WalkPath(const GameObject& from, std::string_view relative);
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
   // Every scene object (not templates) in scene order, active or not.

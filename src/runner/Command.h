@@ -1,0 +1,174 @@
+#pragma once
+// A parsed line of the scenario language: the line it came from and what its verb
+// says, one small struct per verb with that verb's own arguments, resolved as far
+// as they can be before a scene runs (classes, methods and fields looked up,
+// numbers read). The verbs' names, usages and parsers are the table in Script.cpp;
+// what each does is Session's Run overload for its struct.
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "platform/reflect/ClassInfo.h"
+
+namespace cb {
+
+enum class ConditionKind {
+  Scene,
+  Store,
+  Active,
+  Inactive,
+  Shown,
+  Hidden,
+  Exists,
+  Text,
+  TimeScale,
+  Volume,
+  Interactable,
+  Fill,
+  Field,
+  Log,
+  Url,
+  Sound,
+};
+
+// What `expect` and `wait until` test.
+struct Condition {
+  ConditionKind kind = ConditionKind::Scene;
+  bool negate = false;
+  std::string object;      // the object named, for the kinds that name one
+  std::string text;        // scene name, store key, label text, log text, url text, clip, field value
+  double number = 0;       // timescale, volume, fill
+  std::int32_t value = 0;  // store value
+  // expect field: the class and field (field null for a class-wide value).
+  const ClassInfo* cls = nullptr;
+  const FieldInfo* field = nullptr;
+  std::string fieldName;  // "Class.field"
+};
+
+// How a command takes part in a run.
+enum class VerbKind {
+  Action,      // acts on the game (or the session)
+  Check,       // a failure is an expectation that did not hold
+  Inspection,  // prints what it finds
+  Console,     // the console's own; refused in scripts
+};
+
+namespace cmd {
+
+// Verbs are actions unless their struct derives from one of these.
+struct CheckVerb {};
+struct InspectionVerb {};
+struct ConsoleVerb {};
+
+struct Note {};  // a `##` heading: shown in the trace, does nothing
+struct Scene {
+  std::string name;
+};
+struct Press {
+  std::string object;
+};
+struct Tap {
+  const ClassInfo* cls = nullptr;
+  const MethodInfo* method = nullptr;
+  MethodArg arg;  // the monostate for a method without argument
+};
+struct Call {
+  std::string object;  // empty: the first component of the class
+  const ClassInfo* cls = nullptr;
+  const MethodInfo* method = nullptr;
+  MethodArg arg;
+};
+struct Wait {
+  double seconds = 0;
+};
+struct WaitUntil : CheckVerb {
+  Condition condition;
+  double limit = 60;  // seconds
+};
+struct Frames {
+  std::int64_t count = 0;
+};
+struct Set {
+  std::string key;
+  std::int32_t value = 0;
+};
+struct InputButton {
+  std::string name;
+  bool down = false;
+};
+struct InputAxis {
+  std::string name;
+  float value = 0;
+};
+enum class PointerAction { Down, Held, Up };
+struct InputPointer {
+  float x = 0, y = 0;  // screen pixels, origin bottom-left
+  PointerAction action = PointerAction::Down;
+};
+struct Enter {
+  std::string volume;
+  std::string who;  // empty: the player
+};
+struct Move {
+  std::string object;
+  std::string target;
+};
+struct Kill {
+  std::string object;
+};
+struct Hurt {
+  double damage = 0;
+};
+struct Expect : CheckVerb {
+  Condition condition;
+};
+struct Help : InspectionVerb {
+  std::string topic;  // empty: every command
+};
+struct Tree : InspectionVerb {
+  std::string object;  // empty: the whole scene
+};
+struct Show : InspectionVerb {
+  std::string object;
+};
+struct Store : InspectionVerb {};
+struct Buttons : InspectionVerb {};
+struct Trace {
+  bool on = false;
+};
+struct History : ConsoleVerb {};
+struct Quit : ConsoleVerb {};
+
+template <class T>
+constexpr VerbKind KindOf = std::is_base_of_v<CheckVerb, T>        ? VerbKind::Check
+                            : std::is_base_of_v<InspectionVerb, T> ? VerbKind::Inspection
+                            : std::is_base_of_v<ConsoleVerb, T>    ? VerbKind::Console
+                                                                   : VerbKind::Action;
+
+}  // namespace cmd
+
+using CommandBody = std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil,
+                                 cmd::Frames, cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter,
+                                 cmd::Move, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
+                                 cmd::Store, cmd::Buttons, cmd::Trace, cmd::History, cmd::Quit>;
+
+struct Command {
+  int line = 0;
+  std::string text;  // the command as written, without its comment (a note: its heading)
+  CommandBody body;
+
+  template <class T>
+  const T* As() const {
+    return std::get_if<T>(&body);
+  }
+  template <class T>
+  bool Is() const {
+    return std::holds_alternative<T>(body);
+  }
+  VerbKind Kind() const {
+    return std::visit([](const auto& b) { return cmd::KindOf<std::decay_t<decltype(b)>>; }, body);
+  }
+};
+
+}  // namespace cb

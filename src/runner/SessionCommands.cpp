@@ -1,0 +1,265 @@
+// What the actions do: loads, presses, calls, time, the store, input, placement
+// and damage. Player actions run the frame they happen in.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/engine/input/TouchInput.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/runtime/World.h"
+#include "platform/scene/SceneFileError.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
+#include "runner/Session.h"
+#include "runner/SessionReading.h"
+
+namespace cb {
+
+using session::ComponentNamed;
+using session::FieldText;
+using session::NumbersClose;
+using session::Quoted;
+
+namespace {
+
+const MethodInfo* MethodNamed(const Component& c, std::string_view name) { return c.Class().FindMethod(name); }
+
+bool ArgsMatch(const MethodArg& a, const MethodArg& b) {
+  if (a.index() != b.index()) return false;
+  if (a.index() == 2) return NumbersClose(std::get<float>(a), std::get<float>(b), 1e-6);
+  return a == b;
+}
+
+}  // namespace
+
+std::string Session::WhyNotPressable(const GameObject& o) const {
+  const Button* button = o.GetComponent<Button>();
+  if (!button) return o.Path() + " has no Button";
+  if (button->Pressable()) return {};
+  // The button decides; what follows only says why a player could not press it.
+  if (!o.ActiveInHierarchy()) return Where(o) + ": a player cannot see it";
+  if (!button->Enabled()) return o.Path() + ": its Button is disabled";
+  if (!button->interactable) return o.Path() + ": its Button is not interactable";
+  for (const GameObject* p = &o; p; p = p->Parent())
+    if (const Canvas* canvas = p->GetComponent<Canvas>(); canvas && !canvas->Enabled())
+      return fmt::format("{}: its canvas {} is switched off", o.Path(), p->Path());
+  return o.Path() + ": its Button cannot be pressed";
+}
+
+Outcome Session::Run(const cmd::Scene& c) {
+  const SceneLibrary* lib = world_->Scenes();
+  if (!lib) return Outcome::Fail("no scene directory");
+  if (!lib->Has(c.name)) {
+    std::string names;
+    for (const std::string& n : lib->Names()) names += (names.empty() ? "" : ", ") + Quoted(n);
+    return Outcome::Fail(fmt::format("no scene \"{}\" in the build list (scenes: {})", c.name, names));
+  }
+  try {
+    lib->Get(c.name);
+  } catch (const SceneFileError& e) {
+    return Outcome{false, true, e.what()};
+  }
+  if (!world_->LoadSceneNow(c.name)) return Outcome::Fail(fmt::format("scene \"{}\" did not load", c.name));
+  StepFrame();
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Press& c) {
+  std::string error;
+  GameObject* o = Resolve(c.object, &error);
+  if (!o) return Outcome::Fail(error);
+  if (std::string why = WhyNotPressable(*o); !why.empty()) return Outcome::Fail("refused: " + why);
+  o->GetComponent<Button>()->Press();
+  StepFrame();
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Tap& c) {
+  std::vector<std::string> otherArgs;
+  std::vector<std::string> unpressable;
+  for (GameObject* o : world_->AllObjects()) {
+    for (Button* b : o->GetComponents<Button>()) {
+      bool callsWithArg = false;
+      for (const Wiring& w : b->onClick) {
+        if (!w.Calls(c.cls->name, c.method->name)) continue;
+        if (ArgsMatch(w.arg, c.arg)) callsWithArg = true;
+        else otherArgs.push_back(FormatArg(w.arg));
+      }
+      if (!callsWithArg) continue;
+      const std::string why = WhyNotPressable(*o);
+      if (!why.empty() || !b->Pressable()) {
+        unpressable.push_back(why.empty() ? o->Path() + ": another Button on it cannot be pressed" : why);
+        continue;
+      }
+      if (options_.trace) Emit("press", o->Path());
+      b->Press();
+      StepFrame();
+      return Outcome::Ok();
+    }
+  }
+  std::string message = fmt::format("no button a player could press calls {}.{}{}", c.cls->name, c.method->name,
+                                    c.arg.index() ? " " + FormatArg(c.arg) : std::string());
+  if (!unpressable.empty()) {
+    message += "; buttons that would: ";
+    for (std::size_t i = 0; i < unpressable.size() && i < 5; ++i) message += (i ? "; " : "") + unpressable[i];
+  }
+  if (!otherArgs.empty()) {
+    std::sort(otherArgs.begin(), otherArgs.end());
+    otherArgs.erase(std::unique(otherArgs.begin(), otherArgs.end()), otherArgs.end());
+    message += "; buttons call it with: ";
+    for (std::size_t i = 0; i < otherArgs.size(); ++i) message += (i ? ", " : "") + otherArgs[i];
+  }
+  return Outcome::Fail(message);
+}
+
+Outcome Session::Run(const cmd::Call& c) {
+  Component* target = nullptr;
+  if (!c.object.empty()) {
+    std::string error;
+    GameObject* o = Resolve(c.object, &error);
+    if (!o) return Outcome::Fail(error);
+    target = o->GetComponent(*c.cls);
+    if (!target) return Outcome::Fail(fmt::format("{} has no {} component", o->Path(), c.cls->name));
+  } else {
+    target = FirstComponent(*c.cls);
+    if (!target) return Outcome::Fail(fmt::format("no {} component in scene \"{}\"", c.cls->name, world_->SceneName()));
+  }
+  const MethodInfo* method = MethodNamed(*target, c.method->name);
+  world_->Invoke(*target, method ? *method : *c.method, c.arg);
+  StepFrame();
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Wait& c) {
+  RunFrames(FramesFor(c.seconds));
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Frames& c) {
+  RunFrames(c.count);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Set& c) {
+  world_->Store().WriteInt(c.key, c.value);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::InputButton& c) {
+  world_->Service<TouchInput>().SetButton(c.name, c.down);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::InputAxis& c) {
+  world_->Service<TouchInput>().SetAxis(c.name, c.value);
+  return Outcome::Ok();
+}
+
+// A pointer goes down once and is held from then on, across frames, until it goes
+// up: `held` moves the pressed pointer (a drag step) without pressing it anew, so
+// the object it went down on keeps its drag.
+Outcome Session::Run(const cmd::InputPointer& c) {
+  TouchInput& input = world_->Service<TouchInput>();
+  const glm::vec2 at(c.x, c.y);
+  switch (c.action) {
+    case cmd::PointerAction::Down:
+      if (input.PointerHeld()) return Outcome::Fail("the pointer is down already: 'held' moves it, 'up' lifts it");
+      input.SetPointer(at, true);
+      break;
+    case cmd::PointerAction::Held:
+      if (!input.PointerHeld()) return Outcome::Fail("the pointer is not down: 'input pointer X Y down' presses it");
+      input.SetPointer(at, true);
+      break;
+    case cmd::PointerAction::Up: input.SetPointer(at, false); break;
+  }
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Enter& c) {
+  std::string error;
+  GameObject* volume = Resolve(c.volume, &error);
+  if (!volume) return Outcome::Fail(error);
+  Collider* trigger = nullptr;
+  for (Collider* col : volume->GetComponents<Collider>())
+    if (col->isTrigger && (!trigger || (col->Participates() && !trigger->Participates()))) trigger = col;
+  if (!trigger) return Outcome::Fail(volume->Path() + " has no trigger collider");
+  if (!trigger->Participates())
+    return Outcome::Fail(fmt::format("the trigger of {} is switched off: {}", volume->Path(),
+                                     trigger->Enabled() ? Where(*volume) : std::string("its collider is disabled")));
+  GameObject* who = nullptr;
+  if (!c.who.empty()) {
+    who = Resolve(c.who, &error);
+    if (!who) return Outcome::Fail(error);
+  } else {
+    who = world_->FindWithTag("Player");
+    if (!who) return Outcome::Fail("no shown object tagged \"Player\" to move");
+  }
+  // WHO's own collider, or else the first one below it, is what enters the volume.
+  Collider* body = nullptr;
+  std::vector<GameObject*> stack{who};
+  while (!body && !stack.empty()) {
+    GameObject* next = stack.back();
+    stack.pop_back();
+    for (Collider* col : next->GetComponents<Collider>())
+      if (!body && col->Participates() && !col->isTrigger) body = col;
+    for (auto it = next->Children().rbegin(); it != next->Children().rend(); ++it) stack.push_back(*it);
+  }
+  if (!body) return Outcome::Fail(fmt::format("{} has no enabled collider: it would not enter anything", Where(*who)));
+  const glm::vec3 offset = body->WorldCenter() - who->Position();
+  who->SetPosition(trigger->WorldCenter() - offset);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Move& c) {
+  std::string error;
+  GameObject* o = Resolve(c.object, &error);
+  if (!o) return Outcome::Fail(error);
+  GameObject* target = Resolve(c.target, &error);
+  if (!target) return Outcome::Fail(error);
+  o->PlaceAt(*target);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Kill& c) {
+  std::string error;
+  GameObject* o = Resolve(c.object, &error);
+  if (!o) return Outcome::Fail(error);
+  Component* npc = ComponentNamed(*o, "NpcDamage");
+  if (!npc) {
+    // The enemy's hit points may sit on a child (its model) of the object named.
+    std::vector<GameObject*> stack(o->Children().rbegin(), o->Children().rend());
+    while (!npc && !stack.empty()) {
+      GameObject* next = stack.back();
+      stack.pop_back();
+      npc = ComponentNamed(*next, "NpcDamage");
+      for (auto it = next->Children().rbegin(); it != next->Children().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  if (!npc) return Outcome::Fail(o->Path() + " is no enemy: no NpcDamage on it or below it");
+  if (FieldText(*npc, "dead") == "true") return Outcome::Fail(npc->gameObject().Path() + " is already dead");
+  const MethodInfo* damage = MethodNamed(*npc, "ApplyDamage");
+  if (!damage || damage->arg != ArgKind::Float) return Outcome::Fail("NpcDamage has no ApplyDamage(number)");
+  const double hitPoints = ParseNumber(FieldText(*npc, "hitPoints")).value_or(0.0);
+  ComponentRef ref(npc);
+  world_->Invoke(*npc, *damage, static_cast<float>(hitPoints > 0 ? hitPoints : 1.0));
+  StepFrame();
+  if (Component* after = ref.Get(); after && FieldText(*after, "dead") != "true")
+    return Outcome::Fail(fmt::format("{} did not die (hit points now {}): the game refused the damage",
+                                     after->gameObject().Path(), FieldText(*after, "hitPoints")));
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Hurt& c) {
+  const ClassInfo* cls = ClassRegistry::Global().Find("FPSPlayer");
+  Component* player = cls ? world_->FindComponent(*cls, false) : nullptr;
+  if (!player) return Outcome::Fail(fmt::format("no shown FPSPlayer in scene \"{}\"", world_->SceneName()));
+  const MethodInfo* damage = MethodNamed(*player, "ApplyDamage");
+  if (!damage || damage->arg != ArgKind::Float) return Outcome::Fail("FPSPlayer has no ApplyDamage(number)");
+  world_->Invoke(*player, *damage, static_cast<float>(c.damage));
+  StepFrame();
+  return Outcome::Ok();
+}
+
+}  // namespace cb

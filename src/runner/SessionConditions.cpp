@@ -1,0 +1,195 @@
+// What `expect` and `wait until` test, and what they report when it does not hold.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/engine/ui/Button.h"
+#include "platform/runtime/ClassWideValues.h"
+#include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
+#include "runner/Session.h"
+#include "runner/SessionReading.h"
+
+namespace cb {
+
+using session::ComponentNamed;
+using session::FieldText;
+using session::NumbersClose;
+using session::Quoted;
+
+namespace {
+
+// A field shown by its class description against the value a script expects:
+// the same text, or the same number.
+bool ValuesMatch(const std::string& found, const std::string& expected) {
+  if (found == expected) return true;
+  auto a = ParseNumber(found);
+  auto b = ParseNumber(expected);
+  return a && b && NumbersClose(*a, *b, 1e-4 * std::max(1.0, std::fabs(*b)));
+}
+
+// A played clip is traced as its name, possibly followed by where it played.
+bool SoundMatches(std::string_view traced, std::string_view clip) {
+  if (traced == clip) return true;
+  return traced.size() > clip.size() && traced.substr(0, clip.size()) == clip &&
+         std::string_view(" :(@").find(traced[clip.size()]) != std::string_view::npos;
+}
+
+}  // namespace
+
+Outcome Session::Run(const cmd::Expect& c) {
+  const Check check = Evaluate(c.condition);
+  Consume(c.condition);
+  if (check.holds) return Outcome::Ok();
+  return Outcome::Fail(check.error ? check.found : "found " + check.found);
+}
+
+Outcome Session::Run(const cmd::WaitUntil& c) {
+  const std::int64_t limit = FramesFor(c.limit);
+  Check check = Evaluate(c.condition);
+  for (std::int64_t i = 0; !check.holds && i < limit; ++i) {
+    StepFrame();
+    check = Evaluate(c.condition);
+  }
+  Consume(c.condition);
+  if (check.holds) return Outcome::Ok();
+  return Outcome::Fail(fmt::format("not within {} s: {}{}", FieldTraits<float>::Format(static_cast<float>(c.limit)),
+                                   check.error ? "" : "found ", check.found));
+}
+
+Session::Check Session::Evaluate(const Condition& c) const {
+  Check check = EvaluatePlain(c);
+  if (c.negate && !check.error) check.holds = !check.holds;
+  return check;
+}
+
+void Session::Consume(const Condition& c) {
+  switch (c.kind) {
+    case ConditionKind::Log: logMark_ = logs_.size(); break;
+    case ConditionKind::Url: urlMark_ = urls_.size(); break;
+    case ConditionKind::Sound: soundMark_ = sounds_.size(); break;
+    default: break;
+  }
+}
+
+Session::Check Session::EvaluatePlain(const Condition& c) const {
+  Check r;
+  auto fail = [&](std::string message) {
+    r.error = true;
+    r.found = std::move(message);
+    return r;
+  };
+  GameObject* o = nullptr;
+  std::string error;
+  const bool namesObject = !c.object.empty();
+  if (namesObject) {
+    o = Resolve(c.object, &error);
+    if (c.kind == ConditionKind::Exists) {
+      r.holds = o != nullptr;
+      r.found = o ? Where(*o) : error;
+      return r;
+    }
+    if (!o) return fail(error);
+  }
+  auto seen = [](const std::vector<std::string>& list, std::size_t mark, std::string_view what, auto&& match) {
+    Check k;
+    for (std::size_t i = mark; i < list.size(); ++i)
+      if (match(list[i])) {
+        k.holds = true;
+        k.found = Quoted(list[i]);
+        return k;
+      }
+    if (list.size() == mark) {
+      k.found = fmt::format("no {} since the last expect {}", what, what);
+    } else {
+      k.found = fmt::format("only {} since the last expect {}: ", list.size() - mark, what);
+      const std::size_t from = list.size() - mark > 5 ? list.size() - 5 : mark;
+      for (std::size_t i = from; i < list.size(); ++i) k.found += (i > from ? ", " : "") + Quoted(list[i]);
+    }
+    return k;
+  };
+  switch (c.kind) {
+    case ConditionKind::Scene:
+      r.holds = world_->SceneName() == c.text;
+      r.found = world_->SceneName().empty() ? "no scene loaded" : "scene " + Quoted(world_->SceneName());
+      return r;
+    case ConditionKind::Store: {
+      const std::int32_t v = world_->Store().ReadInt(c.text);
+      r.holds = v == c.value;
+      r.found = fmt::format("{} = {}", c.text, v);
+      return r;
+    }
+    case ConditionKind::Active:
+    case ConditionKind::Inactive:
+      r.holds = o->ActiveSelf() == (c.kind == ConditionKind::Active);
+      r.found = Where(*o);
+      return r;
+    case ConditionKind::Shown:
+    case ConditionKind::Hidden:
+      r.holds = o->ActiveInHierarchy() == (c.kind == ConditionKind::Shown);
+      r.found = Where(*o);
+      return r;
+    case ConditionKind::Exists: return r;  // handled above
+    case ConditionKind::Text: {
+      const Component* text = ComponentNamed(*o, "Text");
+      if (!text) return fail(o->Path() + " has no Text");
+      const std::string value = FieldText(*text, "text");
+      r.holds = value == c.text;
+      r.found = "text " + Quoted(value);
+      return r;
+    }
+    case ConditionKind::TimeScale:
+      r.holds = NumbersClose(world_->TimeScale(), c.number, 1e-4);
+      r.found = "time scale " + FieldTraits<float>::Format(world_->TimeScale());
+      return r;
+    case ConditionKind::Volume:
+      r.holds = NumbersClose(world_->ListenerVolume(), c.number, 1e-4);
+      r.found = "volume " + FieldTraits<float>::Format(world_->ListenerVolume());
+      return r;
+    case ConditionKind::Interactable: {
+      const Button* b = o->GetComponent<Button>();
+      if (!b) return fail(o->Path() + " has no Button");
+      r.holds = b->interactable;
+      r.found = o->Path() + (b->interactable ? " interactable" : " not interactable");
+      return r;
+    }
+    case ConditionKind::Fill: {
+      const Component* image = ComponentNamed(*o, "Image");
+      if (!image) return fail(o->Path() + " has no Image");
+      const std::string value = FieldText(*image, "fillAmount");
+      r.holds = NumbersClose(ParseNumber(value).value_or(-1e9), c.number, 0.001);
+      r.found = "fill " + value;
+      return r;
+    }
+    case ConditionKind::Field: {
+      const Component* comp = nullptr;
+      if (namesObject) {
+        comp = o->GetComponent(*c.cls);
+        if (!comp) return fail(fmt::format("{} has no {}", o->Path(), c.cls->name));
+      } else if (c.cls && c.field) {
+        comp = FirstComponent(*c.cls);
+      }
+      std::string value;
+      if (comp) {
+        value = FieldText(*comp, c.field->name);
+      } else if (const ClassWideValues::Reader* reader = ClassWideValues::Find(c.fieldName)) {
+        value = (*reader)();
+      } else {
+        return fail(
+            fmt::format("no {} component in scene \"{}\"", c.cls ? c.cls->name : c.fieldName, world_->SceneName()));
+      }
+      r.holds = ValuesMatch(value, c.text);
+      r.found = c.fieldName + " = " + (value.empty() ? "\"\"" : value);
+      return r;
+    }
+    case ConditionKind::Log:
+      return seen(logs_, logMark_, "log", [&](const std::string& s) { return s.find(c.text) != std::string::npos; });
+    case ConditionKind::Url:
+      return seen(urls_, urlMark_, "url", [&](const std::string& s) { return s.find(c.text) != std::string::npos; });
+    case ConditionKind::Sound:
+      return seen(sounds_, soundMark_, "sound", [&](const std::string& s) { return SoundMatches(s, c.text); });
+  }
+  return r;
+}
+
+}  // namespace cb

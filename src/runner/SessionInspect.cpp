@@ -1,0 +1,109 @@
+// What the inspection commands print: help, the tree of shown objects, one
+// object in full, the store, and the buttons a player could press.
+#include <ostream>
+
+#include "platform/engine/ui/Button.h"
+#include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
+#include "runner/Session.h"
+
+namespace cb {
+
+namespace {
+
+std::string DescribeWiring(const Wiring& w) {
+  const GameObject* target = w.target.Get();
+  return w.Describe() + " on " + (target ? target->Path() : std::string("(gone)"));
+}
+
+}  // namespace
+
+Outcome Session::Run(const cmd::Help& c) {
+  *out_ << HelpText(c.topic);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Tree& c) {
+  auto line = [&](const GameObject& o, int depth) {
+    std::string components;
+    for (const auto& comp : o.Components())
+      components += (components.empty() ? "" : ", ") + comp->Class().name + (comp->Enabled() ? "" : " (disabled)");
+    std::size_t hidden = 0;
+    for (const GameObject* child : o.Children()) hidden += child->ActiveSelf() ? 0 : 1;
+    *out_ << std::string(2 * depth, ' ') << (depth == 0 ? o.Path() : o.name);
+    if (!components.empty()) *out_ << "  [" << components << "]";
+    if (hidden) *out_ << "  (+" << hidden << " inactive)";
+    *out_ << '\n';
+  };
+  auto walk = [&](auto&& self, const GameObject& o, int depth) -> void {
+    line(o, depth);
+    for (const GameObject* child : o.Children())
+      if (child->ActiveInHierarchy()) self(self, *child, depth + 1);
+  };
+  if (!c.object.empty()) {
+    std::string error;
+    GameObject* o = Resolve(c.object, &error);
+    if (!o) {
+      *out_ << error << '\n';
+      return Outcome::Ok();
+    }
+    walk(walk, *o, 0);
+    return Outcome::Ok();
+  }
+  if (world_->SceneName().empty()) *out_ << "no scene loaded\n";
+  std::size_t hidden = 0;
+  for (const GameObject* root : world_->Roots()) {
+    if (root->ActiveSelf()) walk(walk, *root, 0);
+    else ++hidden;
+  }
+  if (hidden) *out_ << "(+" << hidden << " inactive root objects)\n";
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Show& c) {
+  std::string error;
+  GameObject* o = Resolve(c.object, &error);
+  if (!o) return Outcome::Fail(error);
+  *out_ << Where(*o) << "  tag " << o->tag << "  layer " << o->layer << '\n';
+  *out_ << "  position " << FieldTraits<glm::vec3>::Format(o->Position()) << "  rotation "
+        << FieldTraits<glm::quat>::Format(o->Rotation()) << '\n';
+  for (const auto& comp : o->Components()) {
+    *out_ << "  " << comp->Class().name << (comp->Enabled() ? "" : " (disabled)") << '\n';
+    for (const FieldInfo& f : comp->Class().fields)
+      *out_ << "    " << f.name << " = " << f.ops->Format(f.Address(*comp)) << '\n';
+  }
+  if (!o->Children().empty()) {
+    *out_ << "  children:";
+    for (const GameObject* child : o->Children())
+      *out_ << ' ' << QuoteArgument(child->name) << (child->ActiveSelf() ? "" : " (inactive)");
+    *out_ << '\n';
+  }
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Store&) {
+  const auto all = world_->Store().All();
+  if (all.empty()) *out_ << "(the store is empty)\n";
+  for (const auto& [key, value] : all) *out_ << QuoteArgument(key) << " = " << value << '\n';
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Buttons&) {
+  std::size_t count = 0;
+  for (GameObject* o : world_->AllObjects()) {
+    if (!o->ActiveInHierarchy() || !WhyNotPressable(*o).empty()) continue;
+    for (const Button* b : o->GetComponents<Button>()) {
+      if (!b->Pressable()) continue;
+      ++count;
+      *out_ << QuoteArgument(o->Path()) << ':';
+      if (b->onClick.empty()) *out_ << " (no wiring)";
+      for (std::size_t i = 0; i < b->onClick.size(); ++i)
+        *out_ << (i ? ";" : "") << ' ' << DescribeWiring(b->onClick[i]);
+      *out_ << '\n';
+    }
+  }
+  if (count == 0) *out_ << "(no button a player could press)\n";
+  return Outcome::Ok();
+}
+
+}  // namespace cb
