@@ -422,7 +422,6 @@ TEST_F(WorldTest, BuildingASceneInsideAFrameIsABrokenInvariant) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are off in this build";
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto& scripted = world.CreateObject("S").AddComponent<Scripted>();
   scripted.onFrame = [](Scripted& s) { s.world().LoadSceneNow("Other"); };
   EXPECT_DEATH(world.Step(kFrame), "LoadSceneNow inside a frame");
