@@ -3,6 +3,7 @@ BUILD     ?= build
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
+WERROR    ?= OFF
 
 .PHONY: all deps configure build test run bench sanitize clean
 
@@ -12,7 +13,7 @@ deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DCELLBREAK_SANITIZE=$(SANITIZE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DCELLBREAK_SANITIZE=$(SANITIZE) -DCELLBREAK_WERROR=$(WERROR)
 
 configure: deps $(BUILD)/CMakeCache.txt
 

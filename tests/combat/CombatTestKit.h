@@ -3,7 +3,9 @@
 // built in code, one physics step per frame so that frame counts are exact.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -24,6 +26,7 @@
 #include "platform/store/ProgressStore.h"
 #include "platform/engine/physics/SphereCollider.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneLibrary.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 #include "second_campaign/LevelManagerMaster.h"
 
@@ -149,5 +152,38 @@ inline int CountSounds(World& world, const std::string& clip) {
   for (const std::string& name : world.Service<Audio>().PlayedClips()) n += name == clip;
   return n;
 }
+
+// A world of its own for each fist-fight test, built in code by the kit above.
+class CombatTest : public ::testing::Test {
+ protected:
+  // Mode 0 with the prison manager running and a shooter named "Shooter" at `at`:
+  // the target of the prison fighters.
+  GameObject& PrisonShooterAt(glm::vec3 at) {
+    SetMode(world, 0);
+    GameObject& shooter = MakeTarget(world, "Shooter", at);
+    InstallPrisonManager(world, shooter);
+    return shooter;
+  }
+
+  World world;
+};
+
+template <class Param>
+class CombatTestWithParam : public CombatTest, public ::testing::WithParamInterface<Param> {};
+
+// A fist fight played in a scene: mode 0, with the scene's inactive
+// "/PrisonManager" as the running prison manager.
+class CombatSceneTest : public ::testing::Test {
+ protected:
+  void LoadFightScene(std::shared_ptr<const SceneLibrary> scenes, std::string_view scene) {
+    world_ = std::make_unique<World>(WorldOptions{.scenes = std::move(scenes)});
+    SetMode(*world_, 0);
+    ASSERT_TRUE(world_->LoadSceneNow(scene));
+    MakeRunning(*world_->FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>());
+  }
+  World& world() { return *world_; }
+
+  std::unique_ptr<World> world_;
+};
 
 }  // namespace cb::combat_test

@@ -25,11 +25,10 @@ struct ModeCase {
   glm::vec3 destination;   // where the agent is sent when it chases
 };
 
-class FighterTargetTest : public ::testing::TestWithParam<ModeCase> {};
+class FighterTargetTest : public CombatTestWithParam<ModeCase> {};
 
 TEST_P(FighterTargetTest, MeasuresAndChasesTheTargetOfTheMode) {
   const ModeCase c = GetParam();
-  World world;
   SetMode(world, c.mode);
   GameObject& prisonShooter = MakeTarget(world, "PrisonShooter", {10, 0, 0});
   GameObject& secondShooter = MakeTarget(world, "SecondShooter", {0, 0, 8});
@@ -57,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FighterTargetTest,
                                            ModeCase{2, 0.0f, false, {}}, ModeCase{4, 0.0f, false, {}},
                                            ModeCase{5, 0.0f, false, {}}, ModeCase{7, 0.0f, false, {}}));
 
-TEST(FighterTargetTest, InModeOneItFacesMyPlayerNotTheShooter) {
-  World world;
+TEST_F(FighterTargetTest, InModeOneItFacesMyPlayerNotTheShooter) {
   SetMode(world, 1);
   GameObject& shooter = MakeTarget(world, "SecondShooter", {0, 0, 1.5f});  // within reach
   MakeTarget(world, "MyPlayer", {-1.0f, 0, 0});                            // to the fighter's left
@@ -69,8 +67,7 @@ TEST(FighterTargetTest, InModeOneItFacesMyPlayerNotTheShooter) {
   EXPECT_NEAR(Heading(*f.object), -90.0f, 1.0f);
 }
 
-TEST(FighterTargetTest, WithoutATargetItPunchesInPlaceWithoutTurning) {
-  World world;
+TEST_F(FighterTargetTest, WithoutATargetItPunchesInPlaceWithoutTurning) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.heading = 30.0f, .punchRate = 0.5f});
   RunFor(world, 0.7);
@@ -83,8 +80,7 @@ TEST(FighterTargetTest, WithoutATargetItPunchesInPlaceWithoutTurning) {
   EXPECT_NEAR(glm::length(f.object->Position()), 0.0f, 1e-5f);
 }
 
-TEST(FighterTargetTest, AMissingManagerIsASceneFaultNotACrash) {
-  World world;
+TEST_F(FighterTargetTest, AMissingManagerIsASceneFaultNotACrash) {
   SetMode(world, 0);
   FighterTargets::prison.Clear();
   Fighter f = MakeFighter(world);
@@ -157,14 +153,11 @@ struct ReachCase {
   float distance;
   bool canPunch;
 };
-class FighterReachTest : public ::testing::TestWithParam<ReachCase> {};
+class FighterReachTest : public CombatTestWithParam<ReachCase> {};
 
 TEST_P(FighterReachTest, PunchesWithinTheStoppingDistanceOfTwo) {
   const ReachCase c = GetParam();
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {0, 1, c.distance});
-  InstallPrisonManager(world, shooter);
+  PrisonShooterAt({0, 1, c.distance});
   Fighter f = MakeFighter(world, {.position = {0, 1, 0}});
   Frames(world, 1);
   EXPECT_EQ(f.ped->canPunch, c.canPunch);
@@ -177,22 +170,16 @@ INSTANTIATE_TEST_SUITE_P(Distances, FighterReachTest,
                          ::testing::Values(ReachCase{1.5f, true}, ReachCase{2.0f, true}, ReachCase{2.0000012f, true},
                                            ReachCase{2.01f, false}, ReachCase{10.0f, false}));
 
-TEST(FighterReachTest, AChasingFighterParkedByItsAgentPunches) {
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {0, 1, 42});
-  InstallPrisonManager(world, shooter);
+TEST_F(FighterReachTest, AChasingFighterParkedByItsAgentPunches) {
+  PrisonShooterAt({0, 1, 42});
   Fighter f = MakeFighter(world, {.position = {3, 1, 30}});
   RunFor(world, 5.0);
   EXPECT_TRUE(f.ped->canPunch);
   EXPECT_NE(f.ped->temphitnumber, 0);
 }
 
-TEST(FighterReachTest, AnAgentWithoutSpeedCountsAsStanding) {
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {0, 0, 10});
-  InstallPrisonManager(world, shooter);
+TEST_F(FighterReachTest, AnAgentWithoutSpeedCountsAsStanding) {
+  PrisonShooterAt({0, 0, 10});
   Fighter f = MakeFighter(world);
   f.agent->speed = 0.0f;
   Frames(world, 2);
@@ -208,14 +195,11 @@ struct HandOverCase {
   bool chases;
 };
 
-class FighterHandOverTest : public ::testing::TestWithParam<HandOverCase> {};
+class FighterHandOverTest : public CombatTestWithParam<HandOverCase> {};
 
 TEST_P(FighterHandOverTest, TheWalkerWalksOnlyBeyondTheFollowDistance) {
   const HandOverCase c = GetParam();
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {c.distance, 0, 0});
-  InstallPrisonManager(world, shooter);
+  PrisonShooterAt({c.distance, 0, 0});
   Fighter f = MakeFighter(world);
   world.CreateObject("ReferenceMovingPoint", f.object);
   auto& walker = f.object->AddComponent<NavMeshMovementPoints>();
@@ -245,8 +229,9 @@ int FramesUntilFistsOn(World& world, const Fighter& f, int limit) {
   return -1;
 }
 
-TEST(FighterPunchTest, PunchesOnceRateExceedsPunchRateAndTheFistsFollowTheCalls) {
-  World world;
+class FighterPunchTest : public CombatTest {};
+
+TEST_F(FighterPunchTest, PunchesOnceRateExceedsPunchRateAndTheFistsFollowTheCalls) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.punchRate = 2.0f});
   // The rate passes 2 s after 101 frames of 0.02 s; the next frame punches.
@@ -276,8 +261,7 @@ TEST(FighterPunchTest, PunchesOnceRateExceedsPunchRateAndTheFistsFollowTheCalls)
   EXPECT_NEAR((second + 76) * kFrame, 2.02, 0.05);
 }
 
-TEST(FighterPunchTest, AllThreeHitAnimationsAreDrawn) {
-  World world;
+TEST_F(FighterPunchTest, AllThreeHitAnimationsAreDrawn) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.punchRate = 0.1f});
   std::set<int> seen;
@@ -288,8 +272,7 @@ TEST(FighterPunchTest, AllThreeHitAnimationsAreDrawn) {
   EXPECT_EQ(seen, (std::set<int>{1, 2, 3}));
 }
 
-TEST(FighterPunchTest, APendingPunchWaitsForFirststate) {
-  World world;
+TEST_F(FighterPunchTest, APendingPunchWaitsForFirststate) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.punchRate = 0.5f});
   Frames(world, 1);
@@ -305,11 +288,8 @@ TEST(FighterPunchTest, APendingPunchWaitsForFirststate) {
   EXPECT_FALSE(f.ped->punch);
 }
 
-TEST(FighterPunchTest, LeavingReachDropsAPendingPunch) {
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {0, 0, 1});
-  InstallPrisonManager(world, shooter);
+TEST_F(FighterPunchTest, LeavingReachDropsAPendingPunch) {
+  GameObject& shooter = PrisonShooterAt({0, 0, 1});
   Fighter f = MakeFighter(world, {.punchRate = 0.2f});
   Frames(world, 1);
   f.anim->Play("Hit");
@@ -323,8 +303,7 @@ TEST(FighterPunchTest, LeavingReachDropsAPendingPunch) {
   EXPECT_FLOAT_EQ(f.ped->rate, rate) << "the rate keeps its value";
 }
 
-TEST(FighterPunchTest, AnEarlierPunchSwitchesALaterPunchsFistsOffEarly) {
-  World world;
+TEST_F(FighterPunchTest, AnEarlierPunchSwitchesALaterPunchsFistsOffEarly) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.punchRate = 1.0f});
   const int first = FramesUntilFistsOn(world, f, 100);
@@ -351,8 +330,7 @@ TEST(FighterPunchTest, AnEarlierPunchSwitchesALaterPunchsFistsOffEarly) {
   EXPECT_FALSE(FistsOn(f)) << "switched off by the first punch's call";
 }
 
-TEST(FighterPunchTest, AnEmptyFistListPlaysTheAnimationOnly) {
-  World world;
+TEST_F(FighterPunchTest, AnEmptyFistListPlaysTheAnimationOnly) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.punchRate = 0.1f, .fists = 0});
   RunFor(world, 0.2);
@@ -365,7 +343,7 @@ TEST(FighterPunchTest, AnEmptyFistListPlaysTheAnimationOnly) {
 struct AngleCase {
   float from, to, expected;
 };
-class SignedAngleTest : public ::testing::TestWithParam<AngleCase> {};
+class SignedAngleTest : public CombatTestWithParam<AngleCase> {};
 
 TEST_P(SignedAngleTest, IsTheShortestTurnInTheHalfOpenRange) {
   const AngleCase c = GetParam();
@@ -379,8 +357,9 @@ INSTANTIATE_TEST_SUITE_P(Turns, SignedAngleTest,
                                            AngleCase{0, -180, 180}, AngleCase{10, 10, 0},
                                            AngleCase{-90, 630, 0}, AngleCase{0, 181, -179}));
 
-TEST(FighterHeadingTest, YawIsTheChangeOfHeadingSinceThePreviousFrame) {
-  World world;
+class FighterHeadingTest : public CombatTest {};
+
+TEST_F(FighterHeadingTest, YawIsTheChangeOfHeadingSinceThePreviousFrame) {
   SetMode(world, 2);
   Fighter f = MakeFighter(world, {.heading = 170.0f});
   Frames(world, 1);
@@ -393,11 +372,8 @@ TEST(FighterHeadingTest, YawIsTheChangeOfHeadingSinceThePreviousFrame) {
   EXPECT_NEAR(f.ped->m_Yaw, 0.0f, 1e-3f);
 }
 
-TEST(FighterHeadingTest, TurningKeepsPitchAndRollAndGoesTheShortWay) {
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {-1.0f, 0, -1.0f});  // heading -135
-  InstallPrisonManager(world, shooter);
+TEST_F(FighterHeadingTest, TurningKeepsPitchAndRollAndGoesTheShortWay) {
+  PrisonShooterAt({-1.0f, 0, -1.0f});  // heading -135
   Fighter f = MakeFighter(world, {.heading = 170.0f});
   const glm::quat tilt = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
   f.object->SetRotation(Yaw(170.0f) * tilt);
@@ -412,11 +388,10 @@ TEST(FighterHeadingTest, TurningKeepsPitchAndRollAndGoesTheShortWay) {
 
 // --- death ---------------------------------------------------------------------------
 
-TEST(FighterDeathTest, DeathStopsAndDisablesTheAgentForGood) {
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {10, 0, 0});
-  InstallPrisonManager(world, shooter);
+class FighterDeathTest : public CombatTest {};
+
+TEST_F(FighterDeathTest, DeathStopsAndDisablesTheAgentForGood) {
+  GameObject& shooter = PrisonShooterAt({10, 0, 0});
   Fighter f = MakeFighter(world);
   RunFor(world, 0.5);
   ASSERT_GT(f.object->Position().x, 0.5f) << "it was chasing";
@@ -433,11 +408,8 @@ TEST(FighterDeathTest, DeathStopsAndDisablesTheAgentForGood) {
   EXPECT_FALSE(FistsOn(f));
 }
 
-TEST(FighterDeathTest, AFighterKilledWhilePatrollingLeavesTheWalkerFlag) {
-  World world;
-  SetMode(world, 0);
-  GameObject& shooter = MakeTarget(world, "Shooter", {40, 0, 0});
-  InstallPrisonManager(world, shooter);
+TEST_F(FighterDeathTest, AFighterKilledWhilePatrollingLeavesTheWalkerFlag) {
+  PrisonShooterAt({40, 0, 0});
   Fighter f = MakeFighter(world);
   world.CreateObject("ReferenceMovingPoint", f.object);
   GameObject& points = world.CreateObject("Points");

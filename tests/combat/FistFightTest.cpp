@@ -22,14 +22,11 @@ std::shared_ptr<const SceneLibrary> FixtureScenes() {
   return library;
 }
 
-class FistFightTest : public ::testing::Test {
+class FistFightTest : public CombatSceneTest {
  protected:
   void SetUp() override {
-    world_ = std::make_unique<World>(WorldOptions{.scenes = FixtureScenes()});
+    ASSERT_NO_FATAL_FAILURE(LoadFightScene(FixtureScenes(), "FistFight"));
     World& w = *world_;
-    SetMode(w, 0);
-    ASSERT_TRUE(w.LoadSceneNow("FistFight"));
-    MakeRunning(*w.FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>());
     player_ = w.FindPath("/Player");
     brawler_ = w.FindPath("/Brawler");
     thug_ = w.FindPath("/Thug");
@@ -37,7 +34,6 @@ class FistFightTest : public ::testing::Test {
     w.Step(kFrame);
   }
 
-  World& world() { return *world_; }
   FPSPlayer& Player() { return *player_->GetComponent<FPSPlayer>(); }
   HealthManager_AA& BrawlerHealth() { return *brawler_->GetComponent<HealthManager_AA>(); }
   HealthManager_AA& ThugHealth() { return *thug_->GetComponent<HealthManager_AA>(); }
@@ -73,7 +69,6 @@ class FistFightTest : public ::testing::Test {
     rb.velocity = glm::vec3(0.0f);
   }
 
-  std::unique_ptr<World> world_;
   GameObject* player_ = nullptr;
   GameObject* brawler_ = nullptr;
   GameObject* thug_ = nullptr;

@@ -31,7 +31,7 @@ objects:
       - {class: BoxCollider, size: [0.6, 1.8, 0.6], center: [0, 0.9, 0]}
 )";
 
-class FragmentTest : public ::testing::Test {
+class FragmentTest : public CombatSceneTest {
  protected:
   static void SetUpTestSuite() {
     std::random_device rd;
@@ -46,10 +46,7 @@ class FragmentTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   void SetUp() override {
-    world_ = std::make_unique<World>(WorldOptions{.scenes = std::make_shared<SceneLibrary>(dir_)});
-    SetMode(*world_, 0);
-    ASSERT_TRUE(world_->LoadSceneNow("FragmentCheck"));
-    MakeRunning(*world_->FindPath("/PrisonManager")->GetComponent<LevelManagerMasterFirst>());
+    ASSERT_NO_FATAL_FAILURE(LoadFightScene(std::make_shared<SceneLibrary>(dir_), "FragmentCheck"));
     player_ = world_->FindPath("/Player");
   }
   GameObject& Place(const std::string& name, glm::vec3 at, float heading = 0.0f) {
@@ -59,7 +56,6 @@ class FragmentTest : public ::testing::Test {
   }
 
   static inline fs::path dir_;
-  std::unique_ptr<World> world_;
   GameObject* player_ = nullptr;
 };
 

@@ -63,8 +63,9 @@ Collision ContactWith(GameObject& other, glm::vec3 point) {
   return c;
 }
 
-TEST(HealthTest, StartsFullWithAFullBar) {
-  World world;
+class HealthTest : public CombatTest {};
+
+TEST_F(HealthTest, StartsFullWithAFullBar) {
   Character c = MakeCharacter(world, "Enemy", 80);
   c.bar->SetFillAmount(0.2f);
   Frames(world, 1);
@@ -72,8 +73,7 @@ TEST(HealthTest, StartsFullWithAFullBar) {
   EXPECT_FLOAT_EQ(c.bar->FillAmount(), 1.0f);
 }
 
-TEST(HealthTest, VolumeHitsTestDeathBeforeTakingDamage) {
-  World world;
+TEST_F(HealthTest, VolumeHitsTestDeathBeforeTakingDamage) {
   Character c = MakeCharacter(world, "Player");
   GameObject& fist = MakeHitter(world, 50);
   Frames(world, 1);
@@ -101,11 +101,10 @@ struct IntHitCase {
   int dmg;
   bool dies;
 };
-class IntegerHitTest : public ::testing::TestWithParam<IntHitCase> {};
+class IntegerHitTest : public CombatTestWithParam<IntHitCase> {};
 
 TEST_P(IntegerHitTest, DiesInTheSameCallOnceHealthRunsOut) {
   const IntHitCase p = GetParam();
-  World world;
   Character c = MakeCharacter(world, p.tag);
   Frames(world, 1);
   c.health->hp = p.hpBefore;
@@ -123,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Hits, IntegerHitTest,
                                            IntHitCase{"Flesh", 10, 50, true}, IntHitCase{"Flesh", 60, 10, false},
                                            IntHitCase{"Enemy", 10, 50, false}));  // "Enemy" has no death here
 
-TEST(HealthTest, TheIntegerHitWithAnEffectSpawnsItAndKeepsIt) {
-  World world;
+TEST_F(HealthTest, TheIntegerHitWithAnEffectSpawnsItAndKeepsIt) {
   Character c = MakeCharacter(world, "Player");
   GameObject& spark = world.CreateObject("Spark");
   Frames(world, 1);
@@ -142,8 +140,7 @@ TEST(HealthTest, TheIntegerHitWithAnEffectSpawnsItAndKeepsIt) {
   EXPECT_EQ(copies, 1);
 }
 
-TEST(HealthTest, TheArgumentlessHitKills) {
-  World world;
+TEST_F(HealthTest, TheArgumentlessHitKills) {
   Character c = MakeCharacter(world, "Flesh");
   Frames(world, 1);
   world.InvokeByName(*c.health, "OnHit");
@@ -151,8 +148,7 @@ TEST(HealthTest, TheArgumentlessHitKills) {
   EXPECT_TRUE(c.ped->dead);
 }
 
-TEST(HealthTest, AFleshDeathStopsTheFighterPlaysTheDeathAndHidesItFourSecondsLater) {
-  World world;
+TEST_F(HealthTest, AFleshDeathStopsTheFighterPlaysTheDeathAndHidesItFourSecondsLater) {
   Character c = MakeCharacter(world, "Flesh");
   Frames(world, 1);
   c.health->Die();
@@ -167,8 +163,7 @@ TEST(HealthTest, AFleshDeathStopsTheFighterPlaysTheDeathAndHidesItFourSecondsLat
   EXPECT_FALSE(c.object->ActiveSelf());
 }
 
-TEST(HealthTest, AnyOtherTagDiesWithoutEffect) {
-  World world;
+TEST_F(HealthTest, AnyOtherTagDiesWithoutEffect) {
   Character c = MakeCharacter(world, "Enemy");
   Frames(world, 1);
   c.health->Die();
@@ -178,8 +173,7 @@ TEST(HealthTest, AnyOtherTagDiesWithoutEffect) {
   EXPECT_TRUE(c.object->ActiveSelf());
 }
 
-TEST(HealthTest, AnEnemyAtZeroStillTakesHitsButNoLongerReacts) {
-  World world;
+TEST_F(HealthTest, AnEnemyAtZeroStillTakesHitsButNoLongerReacts) {
   Character c = MakeCharacter(world, "Enemy");
   GameObject& fist = MakeHitter(world, 30);
   GameObject& spark = world.CreateObject("Spark");
@@ -202,8 +196,7 @@ TEST(HealthTest, AnEnemyAtZeroStillTakesHitsButNoLongerReacts) {
   EXPECT_EQ(CountSounds(world, "punch"), 1);
 }
 
-TEST(HealthTest, TheEnemyBarHidesTwoSecondsAfterEachHitEvenWhenHitAgain) {
-  World world;
+TEST_F(HealthTest, TheEnemyBarHidesTwoSecondsAfterEachHitEvenWhenHitAgain) {
   Character c = MakeCharacter(world, "Enemy");
   GameObject& fist = MakeHitter(world, 10);
   Frames(world, 1);
@@ -220,8 +213,7 @@ TEST(HealthTest, TheEnemyBarHidesTwoSecondsAfterEachHitEvenWhenHitAgain) {
   EXPECT_FALSE(c.barHolder->ActiveSelf()) << "the second hit's hide, 1.5 s after the third hit";
 }
 
-TEST(HealthTest, SolidHitsFromTheEnemyTagPushTheEnemyOncePerSecond) {
-  World world;
+TEST_F(HealthTest, SolidHitsFromTheEnemyTagPushTheEnemyOncePerSecond) {
   Character c = MakeCharacter(world, "Enemy");
   GameObject& fist = MakeHitter(world, 25);
   GameObject& rock = world.CreateObject("Rock");
@@ -243,8 +235,7 @@ TEST(HealthTest, SolidHitsFromTheEnemyTagPushTheEnemyOncePerSecond) {
   EXPECT_FLOAT_EQ(c.bar->FillAmount(), 0.5f);
 }
 
-TEST(HealthTest, TheHitEffectLooksAcrossTheCharacterAndGoesAfterHalfASecond) {
-  World world;
+TEST_F(HealthTest, TheHitEffectLooksAcrossTheCharacterAndGoesAfterHalfASecond) {
   Character c = MakeCharacter(world, "Player");
   GameObject& fist = MakeHitter(world, 5);
   GameObject& spark = world.CreateObject("Spark");
@@ -269,8 +260,7 @@ TEST(HealthTest, TheHitEffectLooksAcrossTheCharacterAndGoesAfterHalfASecond) {
   EXPECT_EQ(world.FaultCount(), 0u);
 }
 
-TEST(HealthTest, HitsWithoutADamageGiverOnlyReact) {
-  World world;
+TEST_F(HealthTest, HitsWithoutADamageGiverOnlyReact) {
   Character c = MakeCharacter(world, "Enemy");
   GameObject& stick = world.CreateObject("Stick");
   stick.AddComponent<SphereCollider>();
@@ -282,16 +272,14 @@ TEST(HealthTest, HitsWithoutADamageGiverOnlyReact) {
   EXPECT_EQ(CountSounds(world, "punch"), 1);
 }
 
-TEST(HealthTest, ACharacterWithoutFullHealthShowsAnEmptyBar) {
-  World world;
+TEST_F(HealthTest, ACharacterWithoutFullHealthShowsAnEmptyBar) {
   Character c = MakeCharacter(world, "Enemy", 0);
   Frames(world, 1);
   EXPECT_FLOAT_EQ(c.bar->FillAmount(), 0.0f);
   EXPECT_EQ(world.FaultCount(), 0u);
 }
 
-TEST(HealthTest, SoundsPlayAtTheMainCamera) {
-  World world;
+TEST_F(HealthTest, SoundsPlayAtTheMainCamera) {
   GameObject& cam = world.CreateObject("Cam");
   cam.tag = "MainCamera";
   cam.SetPosition({4, 5, 6});

@@ -61,11 +61,10 @@ struct TagCase {
   std::string tag;
   bool passesOn;
 };
-class HitBoxTagTest : public ::testing::TestWithParam<TagCase> {};
+class HitBoxTagTest : public CombatTestWithParam<TagCase> {};
 
 TEST_P(HitBoxTagTest, PassesHitsOnlyToPlayersAndEnemiesButLocksAlways) {
   const TagCase c = GetParam();
-  World world;
   Body b = MakeBody(world, c.tag);
   if (c.tag == "Flesh") {
     b.root->AddComponent<FightingPed_AA>().SetEnabled(false);
@@ -84,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Tags, HitBoxTagTest,
                          ::testing::Values(TagCase{"Player", true}, TagCase{"Enemy", true}, TagCase{"Flesh", false},
                                            TagCase{"Untagged", false}));
 
-TEST(HitBoxTest, OnlyObjectsTaggedHitCount) {
-  World world;
+class HitBoxTest : public CombatTest {};
+
+TEST_F(HitBoxTest, OnlyObjectsTaggedHitCount) {
   Body b = MakeBody(world, "Enemy");
   GameObject& stick = MakeFist(world, "Untagged");
   Frames(world, 1);
@@ -94,8 +94,7 @@ TEST(HitBoxTest, OnlyObjectsTaggedHitCount) {
   EXPECT_TRUE(b.boxes[0]->resetanim);
 }
 
-TEST(HitBoxTest, ASecondHitWithinTheLockIsIgnoredAndCountsAfterIt) {
-  World world;
+TEST_F(HitBoxTest, ASecondHitWithinTheLockIsIgnoredAndCountsAfterIt) {
   Body b = MakeBody(world, "Enemy");
   GameObject& first = MakeFist(world);
   GameObject& second = MakeFist(world);
@@ -109,8 +108,7 @@ TEST(HitBoxTest, ASecondHitWithinTheLockIsIgnoredAndCountsAfterIt) {
   EXPECT_EQ(b.health->hp, 80);
 }
 
-TEST(HitBoxTest, TwoHitBoxesHitInOneFrameBothCount) {
-  World world;
+TEST_F(HitBoxTest, TwoHitBoxesHitInOneFrameBothCount) {
   Body b = MakeBody(world, "Enemy", 2);
   GameObject& left = MakeFist(world);
   GameObject& right = MakeFist(world);
@@ -126,11 +124,10 @@ struct BulletCase {
   std::string tag;
   bool counts;
 };
-class HitBoxBulletTest : public ::testing::TestWithParam<BulletCase> {};
+class HitBoxBulletTest : public CombatTestWithParam<BulletCase> {};
 
 TEST_P(HitBoxBulletTest, OnlyTheNamedBulletsTaggedHitLandSolidHits) {
   const BulletCase c = GetParam();
-  World world;
   Body b = MakeBody(world, "Enemy");
   GameObject& bullet = world.CreateObject(c.name);
   bullet.tag = c.tag;
@@ -154,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Names, HitBoxBulletTest,
                                            BulletCase{"bullet_normal(Clone) ", "Hit", false},
                                            BulletCase{"bullet_normal(Clone)", "Untagged", false}));
 
-TEST(HitBoxTest, ABulletFlyingIntoASolidHitBoxHitsThroughThePhysics) {
-  World world;
+TEST_F(HitBoxTest, ABulletFlyingIntoASolidHitBoxHitsThroughThePhysics) {
   Body b = MakeBody(world, "Enemy");
   b.boxes[0]->GetComponent<BoxCollider>()->isTrigger = false;
   GameObject& bullet = world.CreateObject("bullet_normal(Clone)");
@@ -171,8 +167,7 @@ TEST(HitBoxTest, ABulletFlyingIntoASolidHitBoxHitsThroughThePhysics) {
   EXPECT_NEAR(b.root->Position().z, 0.0f, 1e-5f) << "the child Hittransform sits at the root: no push";
 }
 
-TEST(HitBoxTest, OndamageKillsTheCharacter) {
-  World world;
+TEST_F(HitBoxTest, OndamageKillsTheCharacter) {
   Body b = MakeBody(world, "Player");
   Frames(world, 1);
   world.InvokeByName(*b.boxes[0], "ondamage");
@@ -180,8 +175,7 @@ TEST(HitBoxTest, OndamageKillsTheCharacter) {
   EXPECT_TRUE(b.root->GetComponent<Animator>()->GetTrigger("Dead"));
 }
 
-TEST(HitBoxTest, AHitBoxWhoseParentHasNoHealthIsASceneFault) {
-  World world;
+TEST_F(HitBoxTest, AHitBoxWhoseParentHasNoHealthIsASceneFault) {
   Body b = MakeBody(world, "Enemy");
   GameObject& stranger = world.CreateObject("Stranger");
   stranger.tag = "Enemy";

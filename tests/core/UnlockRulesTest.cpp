@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@ namespace cb {
 namespace {
 
 using Writes = std::vector<std::pair<std::string, std::int32_t>>;
+constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
 
 // Prepares a store, then records the writes the rule makes, in order.
 Writes RunRule(void (*rule)(ProgressStore&), const Writes& initial) {
@@ -47,6 +49,10 @@ TEST(UnlockRules, PrisonCampaign) {
       {"staying at 29 rewrites an equal Lock1", 3, 29, 12, 10, {{"Lock1", 10}}},
       {"mode 4 passing 29 leaves Lock1", 4, 29, 12, 15, {{"Lock2", 30}}},
       {"the last level opens 35", 2, 34, 34, 0, {{"Lock2", 35}}},
+      // Hand-edited stores at the top of the range: nothing above it to open.
+      {"a mark just below the top reaches it", 0, kTop - 1, kTop, 0, {{"Lock2", kTop}}},
+      {"a mark at the top stays", 0, kTop, kTop, 0, {}},
+      {"a mark at the top stays in mode 4", 4, kTop, kTop, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,6 +78,8 @@ TEST(UnlockRules, SecondCampaign) {
       {5, 7, {{"Lock1", 6}}},  // level above the mark: raised by 1 only
       {5, 5, {{"Lock1", 6}}},  // equal
       {5, 3, {}},              // an opened level opens nothing
+      {kTop - 1, kTop, {{"Lock1", kTop}}},
+      {kTop, kTop, {}},  // nothing above the top to open
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("Lock1=" + std::to_string(c.lock1) + " level=" + std::to_string(c.level));

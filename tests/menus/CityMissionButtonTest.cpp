@@ -19,8 +19,8 @@ class CityMissionButtonTest : public SelectionScreenTest, public ::testing::With
 // prison one; it starts the campaign only in the modes that list its levels and
 // only on an index that has a level.
 TEST_P(CityMissionButtonTest, StartsTheSecondCampaignOnlyInItsModesOnOneOfItsLevels) {
-  store.WriteInt("MyMode", GetParam().mode);
-  store.WriteInt("MyCurrentLevel", GetParam().storedLevel);
+  store_.WriteInt("MyMode", GetParam().mode);
+  store_.WriteInt("MyCurrentLevel", GetParam().storedLevel);
   Open(kFreeScreen);
   Frame();
   ASSERT_TRUE(Shown("/Canvas/CityPlayButton")) << "entry 0 is owned";
@@ -29,7 +29,7 @@ TEST_P(CityMissionButtonTest, StartsTheSecondCampaignOnlyInItsModesOnOneOfItsLev
   if (GetParam().pressable) {
     Press("/Canvas/CityPlayButton");
     Frame();
-    EXPECT_EQ(world->SceneName(), "MainGamePlay");
+    EXPECT_EQ(world_->SceneName(), "MainGamePlay");
   }
   EXPECT_EQ(Faults(), "");
 }

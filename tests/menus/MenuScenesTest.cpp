@@ -12,8 +12,8 @@ class MenuScenesTest : public MenuTestWorld, public ::testing::WithParamInterfac
 
 TEST_P(MenuScenesTest, LoadsAndRunsWithoutFaults) {
   Load(GetParam());
-  Seconds(1.0);
-  EXPECT_EQ(world->SceneName(), GetParam());
+  Frames(1.0);
+  EXPECT_EQ(world_->SceneName(), GetParam());
   EXPECT_EQ(Faults(), "");
 }
 
@@ -71,7 +71,7 @@ TEST_P(MenuArgButtonsTest, OneButtonPerArgument) {
   const ArgButtons& c = GetParam();
   Load(c.scene);
   std::vector<int> seen(static_cast<std::size_t>(c.count), 0);
-  for (GameObject* o : world->AllObjects())
+  for (GameObject* o : world_->AllObjects())
     for (Button* b : o->GetComponents<Button>())
       for (const Wiring& w : b->onClick)
         if (w.Calls(c.cls, c.method)) {

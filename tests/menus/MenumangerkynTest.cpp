@@ -37,18 +37,18 @@ class ModeMenuTest : public MenuTestWorld {
   std::vector<int> ShownHighlights() {
     std::vector<int> out;
     for (int m = 0; m < 6; ++m)
-      if (Obj(ModePath(m, "Hover")).ActiveSelf()) out.push_back(m);
+      if (Object(ModePath(m, "Hover")).ActiveSelf()) out.push_back(m);
     return out;
   }
   int LocksHidden(const char* list, int count) {
     int hidden = 0;
-    for (int i = 0; i < count; ++i) hidden += Obj(LevelPath(list, i, "Lock")).ActiveSelf() ? 0 : 1;
+    for (int i = 0; i < count; ++i) hidden += Object(LevelPath(list, i, "Lock")).ActiveSelf() ? 0 : 1;
     return hidden;
   }
   std::vector<int> LevelHighlights(const char* list, int count) {
     std::vector<int> out;
     for (int i = 0; i < count; ++i)
-      if (Obj(LevelPath(list, i, "Hover")).ActiveSelf()) out.push_back(i);
+      if (Object(LevelPath(list, i, "Hover")).ActiveSelf()) out.push_back(i);
     return out;
   }
 };
@@ -72,17 +72,17 @@ class ModeMenuUnlockTest : public ModeMenuTest, public ::testing::WithParamInter
 
 TEST_P(ModeMenuUnlockTest, FirstFrameAppliesTheProgressMarks) {
   const UnlockCase& c = GetParam();
-  if (c.lock1) store.WriteInt("Lock1", c.lock1);
-  if (c.lock2) store.WriteInt("Lock2", c.lock2);
+  if (c.lock1) store_.WriteInt("Lock1", c.lock1);
+  if (c.lock2) store_.WriteInt("Lock2", c.lock2);
   OpenLevelSelection();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Interactable(ModePath(i)), c.modeOpen[i]) << "mode button " << i;
-    EXPECT_EQ(Obj(ModePath(i, "Lock")).ActiveSelf(), !c.modeOpen[i]) << "mode lock " << i;
+    EXPECT_EQ(Object(ModePath(i, "Lock")).ActiveSelf(), !c.modeOpen[i]) << "mode lock " << i;
   }
   for (int i = 3; i < 6; ++i) EXPECT_TRUE(Interactable(ModePath(i))) << "mode " << i << " is never locked";
   EXPECT_EQ(ShownHighlights(), c.highlights);
-  EXPECT_EQ(Obj("/Canvas/LevelSelection/ModeButtons/Level5Text").ActiveSelf(), c.hintsShown);
-  EXPECT_EQ(Obj("/Canvas/LevelSelection/ModeButtons/Level6Text").ActiveSelf(), c.hintsShown);
+  EXPECT_EQ(Object("/Canvas/LevelSelection/ModeButtons/Level5Text").ActiveSelf(), c.hintsShown);
+  EXPECT_EQ(Object("/Canvas/LevelSelection/ModeButtons/Level6Text").ActiveSelf(), c.hintsShown);
   EXPECT_EQ(LocksHidden(kCity, 30), c.cityLocksHidden);
   EXPECT_EQ(LocksHidden(kPrison, 35), c.prisonLocksHidden);
   EXPECT_EQ(LevelHighlights(kCity, 30), c.cityHighlight);
@@ -180,21 +180,21 @@ class ModeChoiceTest : public ModeMenuTest, public ::testing::WithParamInterface
 
 TEST_P(ModeChoiceTest, StoresTheModeAndShowsItsPanel) {
   const ModeCase& c = GetParam();
-  store.WriteInt("Lock1", 25);
-  store.WriteInt("Lock2", 14);
+  store_.WriteInt("Lock1", 25);
+  store_.WriteInt("Lock2", 14);
   OpenLevelSelection();
-  events.clear();
+  events_.clear();
   if (c.mode <= 5)
     Tap("Menumangerkyn", "Mode_Selection", c.mode);
   else  // no button carries an unknown mode; the handler still has to cope
-    world->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", c.mode);
+    world_->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", c.mode);
   EXPECT_EQ(Read("MyMode"), c.mode);
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"click"});
   EXPECT_EQ(ShownHighlights(), c.highlights);
   EXPECT_EQ(Shown(kPrison), c.panel && std::string(c.panel) == kPrison);
   EXPECT_EQ(Shown(kCity), c.panel && std::string(c.panel) == kCity);
   Frame();
-  EXPECT_EQ(world->SceneName(), c.scene);
+  EXPECT_EQ(world_->SceneName(), c.scene);
   EXPECT_EQ(Faults(), "");
 }
 
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeChoiceTest,
 TEST_F(ModeMenuTest, ModeChoiceHidesThePanelOfTheModeBefore) {
   OpenLevelSelection();
   Tap("Menumangerkyn", "Mode_Selection", 3);
-  world->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", 7);
+  world_->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", 7);
   EXPECT_FALSE(Shown(kPrison));
   EXPECT_TRUE(ShownHighlights().empty());
 }
@@ -224,9 +224,9 @@ struct ContinueCase {
 class ContinueTest : public ModeMenuTest, public ::testing::WithParamInterface<ContinueCase> {};
 
 TEST_P(ContinueTest, ShowsThePanelOfTheStoredModeForModesZeroToThree) {
-  store.WriteInt("MyMode", GetParam().storedMode);
+  store_.WriteInt("MyMode", GetParam().storedMode);
   OpenLevelSelection();
-  events.clear();
+  events_.clear();
   Press("/Canvas/LevelSelection/ContinueButton");
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"click"});
   const char* panel = GetParam().panel;
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(StoredModes, ContinueTest,
 TEST_F(ModeMenuTest, ContinueHidesNothing) {
   OpenLevelSelection();
   Tap("Menumangerkyn", "Mode_Selection", 5);
-  store.WriteInt("MyMode", 2);
+  store_.WriteInt("MyMode", 2);
   Press("/Canvas/LevelSelection/ContinueButton");
   EXPECT_TRUE(Shown(kPrison));
   EXPECT_TRUE(Shown(kCity));
@@ -263,20 +263,20 @@ class LevelChoiceTest : public ModeMenuTest, public ::testing::WithParamInterfac
 
 TEST_P(LevelChoiceTest, StoresTheLevelAndLoadsTheSelectionScreenAfterOneSecond) {
   const LevelCase& c = GetParam();
-  store.WriteInt("MyMode", c.mode);
-  store.WriteInt("Lock1", 29);  // every level open
-  store.WriteInt("Lock2", 34);
+  store_.WriteInt("MyMode", c.mode);
+  store_.WriteInt("Lock1", 29);  // every level open
+  store_.WriteInt("Lock2", 34);
   OpenLevelSelection();
-  events.clear();
-  Obj(c.list).SetActive(true);  // the panel this mode's player would see
+  events_.clear();
+  Object(c.list).SetActive(true);  // the panel this mode's player would see
   Press(LevelPath(c.list, c.index));
   EXPECT_EQ(Read(c.key), c.index);
   EXPECT_TRUE(Shown("/Canvas/Loading"));
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"click"});
-  Seconds(0.9);
-  EXPECT_EQ(world->SceneName(), "Main_Menukyn");
-  Seconds(0.2);
-  EXPECT_EQ(world->SceneName(), c.scene);
+  Frames(0.9);
+  EXPECT_EQ(world_->SceneName(), "Main_Menukyn");
+  Frames(0.2);
+  EXPECT_EQ(world_->SceneName(), c.scene);
   EXPECT_EQ(Faults(), "");
 }
 
@@ -290,25 +290,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, LevelChoiceTest,
                          [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 TEST_F(ModeMenuTest, ModeReadWhenTheSecondIsOverDecidesTheScene) {
-  store.WriteInt("MyMode", 0);
+  store_.WriteInt("MyMode", 0);
   OpenLevelSelection();
-  Obj(kPrison).SetActive(true);
+  Object(kPrison).SetActive(true);
   Press(LevelPath(kPrison, 0));
-  store.WriteInt("MyMode", 4);
-  Seconds(1.1);
-  EXPECT_EQ(world->SceneName(), "CarSelection 1");
+  store_.WriteInt("MyMode", 4);
+  Frames(1.1);
+  EXPECT_EQ(world_->SceneName(), "CarSelection 1");
 }
 
 TEST_F(ModeMenuTest, OnlyUnlockedLevelsCanBePressed) {
-  store.WriteInt("Lock2", 3);
-  store.WriteInt("Lock1", 0);
+  store_.WriteInt("Lock2", 3);
+  store_.WriteInt("Lock1", 0);
   OpenLevelSelection();
   Tap("Menumangerkyn", "Mode_Selection", 5);
   EXPECT_TRUE(Comp<Button>(LevelPath(kPrison, 3)).Pressable());
   EXPECT_FALSE(Comp<Button>(LevelPath(kPrison, 4)).Pressable());
   EXPECT_EQ(FindButton("Menumangerkyn", "SelectLevelFirst", 4, true), nullptr);
   // Hiding and showing the list again keeps the locks in force.
-  world->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", 7);
+  world_->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", 7);
   ASSERT_FALSE(Shown(kPrison));
   Tap("Menumangerkyn", "Mode_Selection", 4);
   EXPECT_FALSE(Comp<Button>(LevelPath(kPrison, 4)).Pressable());
@@ -330,9 +330,9 @@ TEST_F(ModeMenuTest, MapShowsTheLoadingScreenForFiveSeconds) {
   Load("Main_Menukyn");
   Press("/Canvas/ModeSelection/MapButton");
   EXPECT_TRUE(Shown("/Canvas/Loading"));
-  Seconds(4.9);
+  Frames(4.9);
   EXPECT_FALSE(Shown("/Canvas/LevelSelection"));
-  Seconds(0.2);
+  Frames(0.2);
   EXPECT_FALSE(Shown("/Canvas/Loading"));
   EXPECT_TRUE(Shown("/Canvas/LevelSelection"));
 }
@@ -348,7 +348,7 @@ TEST_F(ModeMenuTest, BackGoesToTheDaySelector) {
   OpenLevelSelection();
   Press("/Canvas/LevelSelection/BackButton");
   Frame();
-  EXPECT_EQ(world->SceneName(), "cityselectionkyn");
+  EXPECT_EQ(world_->SceneName(), "cityselectionkyn");
 }
 
 TEST_F(ModeMenuTest, LockedModeButtonCannotBePressed) {

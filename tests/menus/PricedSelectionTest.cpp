@@ -31,11 +31,11 @@ TEST_P(PricedSelectionTest, FirstVisitShowsEntryZeroOwned) {
 }
 
 TEST_P(PricedSelectionTest, StartResetsTimeVolumeAndSleep) {
-  world->SetTimeScale(0.0f);
-  world->SetListenerVolume(0.0f);
+  world_->SetTimeScale(0.0f);
+  world_->SetListenerVolume(0.0f);
   Load(GetParam()->scene);
-  EXPECT_EQ(world->TimeScale(), 1.0f);
-  EXPECT_EQ(world->ListenerVolume(), 1.0f);
+  EXPECT_EQ(world_->TimeScale(), 1.0f);
+  EXPECT_EQ(world_->ListenerVolume(), 1.0f);
   EXPECT_FALSE(Events(TraceKind::App).empty()) << "the screen is kept awake";
 }
 
@@ -64,11 +64,11 @@ TEST_P(PricedSelectionTest, ButtonsFollowTheStoreOneFrameLate) {
 }
 
 TEST_P(PricedSelectionTest, BuyingAtExactlyThePriceOwnsTheEntry) {
-  store.WriteInt("TotalEarning", 3000);
+  store_.WriteInt("TotalEarning", 3000);
   Browse(2);  // priced 3000
   Frame(2);
   ASSERT_FALSE(LooksOwned());
-  events.clear();
+  events_.clear();
   Press("/Canvas/BuyButton");
   EXPECT_EQ(Read("TotalEarning"), 0);
   EXPECT_EQ(Read(Flag(2)), 1);
@@ -81,49 +81,49 @@ TEST_P(PricedSelectionTest, BuyingAtExactlyThePriceOwnsTheEntry) {
 }
 
 TEST_P(PricedSelectionTest, OneCoinShortChangesNothingAndShowsTheNotice) {
-  store.WriteInt("TotalEarning", 2999);
+  store_.WriteInt("TotalEarning", 2999);
   Browse(2);
   Frame(2);
-  const auto before = store.All();
+  const auto before = store_.All();
   Press("/Canvas/BuyButton");
-  EXPECT_EQ(store.All(), before);
+  EXPECT_EQ(store_.All(), before);
   EXPECT_TRUE(Shown("/Canvas/InsufficientCash"));
-  Seconds(2.4);
+  Frames(2.4);
   EXPECT_TRUE(Shown("/Canvas/InsufficientCash"));
-  Seconds(0.2);
+  Frames(0.2);
   EXPECT_FALSE(Shown("/Canvas/InsufficientCash"));
 }
 
 
 TEST_P(PricedSelectionTest, EntriesZeroAndTenAndOwnedOnesAreNeverSold) {
-  store.WriteInt("TotalEarning", 1000000);
-  store.WriteInt(Flag(3), 1);
+  store_.WriteInt("TotalEarning", 1000000);
+  store_.WriteInt(Flag(3), 1);
   for (int entry : {0, 3, 10}) {
     SCOPED_TRACE(entry);
     Jump(entry);
     Frame(2);
-    const auto before = store.All();
+    const auto before = store_.All();
     // Entry 10 shows its buy button; entries 0 and 3 are owned and only the handler is left.
-    world->InvokeByName(Selection(), "ShowDialogs");
-    EXPECT_EQ(store.All(), before);
+    world_->InvokeByName(Selection(), "ShowDialogs");
+    EXPECT_EQ(store_.All(), before);
     EXPECT_TRUE(Shown("/Canvas/InsufficientCash"));
-    Seconds(2.6);
+    Frames(2.6);
     EXPECT_FALSE(Shown("/Canvas/InsufficientCash"));
   }
 }
 
 TEST_P(PricedSelectionTest, PlayStoresTheEntryAndLoadsThePrisonGameplayAfterOneSecond) {
   Jump(2);
-  events.clear();
+  events_.clear();
   Press("/Canvas/PlayButton");
   EXPECT_EQ(Read(GetParam()->choiceKey), 2);
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"select"});
   EXPECT_TRUE(ShownModels().empty());
   EXPECT_TRUE(Shown("/Canvas/Loading"));
-  Seconds(0.9);
-  EXPECT_EQ(world->SceneName(), GetParam()->scene);
-  Seconds(0.2);
-  EXPECT_EQ(world->SceneName(), "GamePlaykyn");
+  Frames(0.9);
+  EXPECT_EQ(world_->SceneName(), GetParam()->scene);
+  Frames(0.2);
+  EXPECT_EQ(world_->SceneName(), "GamePlaykyn");
 }
 
 TEST_P(PricedSelectionTest, ComingBackStartsAgainAtEntryZero) {
@@ -134,8 +134,8 @@ TEST_P(PricedSelectionTest, ComingBackStartsAgainAtEntryZero) {
   EXPECT_EQ(ShownModels(), std::vector<int>{0});
   Frame();
   EXPECT_TRUE(LooksOwned());
-  store.WriteInt("TotalEarning", 5000);
-  world->InvokeByName(Selection(), "ShowDialogs");
+  store_.WriteInt("TotalEarning", 5000);
+  world_->InvokeByName(Selection(), "ShowDialogs");
   EXPECT_EQ(Read("TotalEarning"), 5000) << "the purchase follows entry 0, not entry 3";
 }
 
@@ -154,18 +154,18 @@ TEST_P(PricedSelectionTest, PreviewRowSwitchesOnlyTheSecondModelSet) {
 
 TEST_P(PricedSelectionTest, JumpOutsideTheEntriesIsReportedAndChangesNothing) {
   Jump(3);
-  world->InvokeByName(Selection(), GetParam()->jump, 11);
+  world_->InvokeByName(Selection(), GetParam()->jump, 11);
   EXPECT_EQ(Selection().vehicleindex, 3);
   EXPECT_EQ(ShownModels(), std::vector<int>{3});
   EXPECT_NE(Faults().find("vehicleList"), std::string::npos);
 }
 
 TEST_P(PricedSelectionTest, BackReturnsToTheModeMenu) {
-  events.clear();
+  events_.clear();
   Press("/Canvas/BackButton");
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"select"});
   Frame();
-  EXPECT_EQ(world->SceneName(), "Main_Menukyn");
+  EXPECT_EQ(world_->SceneName(), "Main_Menukyn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PricedSelectionTest, ::testing::Values(&kFreeScreen, &kPrisonScreen),
@@ -182,7 +182,7 @@ class SharedFlagsTest : public SelectionScreenTest, public ::testing::WithParamI
 
 TEST_P(SharedFlagsTest, BuyingOnOneScreenOwnsOnTheOtherOnlyFromEntryFive) {
   const int entry = GetParam().entry;
-  store.WriteInt("TotalEarning", 1000000);
+  store_.WriteInt("TotalEarning", 1000000);
   Open(kPrisonScreen);
   Jump(entry);
   Frame(2);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, SharedFlagsTest,
                          [](const auto& info) { return "Entry" + std::to_string(info.param.entry); });
 
 TEST_F(SelectionScreenTest, SharedEntryTenStaysLockedOnBoth) {
-  store.WriteInt("TotalEarning", 1000000);
+  store_.WriteInt("TotalEarning", 1000000);
   for (const Screen* s : {&kFreeScreen, &kPrisonScreen}) {
     Open(*s);
     Jump(10);

@@ -19,7 +19,7 @@ struct VolumeCase {
 class StartScreenVolumeTest : public StartScreenTest, public ::testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(StartScreenVolumeTest, SoundButtonsFollowTheVolumeAtCreation) {
-  world->SetListenerVolume(GetParam().volume);  // the volume outlives scenes
+  world_->SetListenerVolume(GetParam().volume);  // the volume outlives scenes
   Load("Startkyn");
   EXPECT_EQ(Interactable("/Canvas/SoundOn"), GetParam().soundOnPressable);
   EXPECT_EQ(Interactable("/Canvas/SoundOff"), GetParam().soundOffPressable);
@@ -33,11 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Volumes, StartScreenVolumeTest,
 TEST_F(StartScreenTest, SoundSwitchSetsTheVolumeAndSwapsTheButtons) {
   Load("Startkyn");
   Press("/Canvas/SoundOff");
-  EXPECT_EQ(world->ListenerVolume(), 0.0f);
+  EXPECT_EQ(world_->ListenerVolume(), 0.0f);
   EXPECT_TRUE(Interactable("/Canvas/SoundOn"));
   EXPECT_FALSE(Interactable("/Canvas/SoundOff"));
   Press("/Canvas/SoundOn");
-  EXPECT_EQ(world->ListenerVolume(), 1.0f);
+  EXPECT_EQ(world_->ListenerVolume(), 1.0f);
   EXPECT_FALSE(Interactable("/Canvas/SoundOn"));
   EXPECT_TRUE(Interactable("/Canvas/SoundOff"));
 }
@@ -63,10 +63,10 @@ TEST_P(StartScreenDelayTest, LoadsAfterFiveSecondsBehindTheLoadingScreen) {
   Press(std::string("/Canvas/") + GetParam().button);
   EXPECT_TRUE(Shown("/Canvas/Loading"));
   EXPECT_EQ(Shown("/MainCharacter"), !GetParam().hidesCharacter);
-  Seconds(4.9);
-  EXPECT_EQ(world->SceneName(), "Startkyn");
-  Seconds(0.2);
-  EXPECT_EQ(world->SceneName(), GetParam().scene);
+  Frames(4.9);
+  EXPECT_EQ(world_->SceneName(), "Startkyn");
+  Frames(0.2);
+  EXPECT_EQ(world_->SceneName(), GetParam().scene);
   EXPECT_EQ(Faults(), "");
 }
 
@@ -78,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Buttons, StartScreenDelayTest,
 TEST_F(StartScreenTest, DelayedLoadWaitsWhileTimeIsFrozen) {
   Load("Startkyn");
   Press("/Canvas/PlayButton");
-  world->SetTimeScale(0.0f);
-  Seconds(6.0);
-  EXPECT_EQ(world->SceneName(), "Startkyn");
-  world->SetTimeScale(1.0f);
-  Seconds(5.1);
-  EXPECT_EQ(world->SceneName(), "cityselectionkyn");
+  world_->SetTimeScale(0.0f);
+  Frames(6.0);
+  EXPECT_EQ(world_->SceneName(), "Startkyn");
+  world_->SetTimeScale(1.0f);
+  Frames(5.1);
+  EXPECT_EQ(world_->SceneName(), "cityselectionkyn");
 }
 
 TEST_F(StartScreenTest, CancelOnTheLoadingScreenDropsThePendingLoad) {
@@ -91,17 +91,17 @@ TEST_F(StartScreenTest, CancelOnTheLoadingScreenDropsThePendingLoad) {
   Press("/Canvas/LevelModeButton");
   Press("/Canvas/Loading/CancelButton");
   Frame();
-  EXPECT_EQ(world->SceneName(), "Startkyn");
+  EXPECT_EQ(world_->SceneName(), "Startkyn");
   EXPECT_FALSE(Shown("/Canvas/Loading"));
-  Seconds(6.0);
-  EXPECT_EQ(world->SceneName(), "Startkyn");
+  Frames(6.0);
+  EXPECT_EQ(world_->SceneName(), "Startkyn");
 }
 
 TEST_F(StartScreenTest, CutsceneLoadsAtOnce) {
   Load("Startkyn");
   Press("/Canvas/CutsceneButton");
   Frame();
-  EXPECT_EQ(world->SceneName(), "Start 1");
+  EXPECT_EQ(world_->SceneName(), "Start 1");
 }
 
 TEST_F(StartScreenTest, QuitAsksTheApplicationToQuit) {

@@ -17,7 +17,7 @@ class VehicleSelectionPrisonTest : public SelectionScreenTest {
 };
 
 TEST_F(VehicleSelectionPrisonTest, JumpPlaysOnlyTheSelectClick) {
-  events.clear();
+  events_.clear();
   Tap("VehicleSelectionPrison", "SelectPrison", 3);
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"select"});
   EXPECT_EQ(Selection().vehicleindex, 3);
@@ -27,7 +27,7 @@ TEST_F(VehicleSelectionPrisonTest, JumpPlaysOnlyTheSelectClick) {
 }
 
 TEST_F(VehicleSelectionPrisonTest, JumpThenPlayStoresThePrisonChoice) {
-  store.WriteInt("VehiclePrison4", 1);
+  store_.WriteInt("VehiclePrison4", 1);
   Tap("VehicleSelectionPrison", "SelectPrison", 3);
   Frame(2);
   Press("/Canvas/PlayButton");
@@ -41,7 +41,7 @@ TEST_F(VehicleSelectionPrisonTest, CreationOwnsOnlyItsOwnFirstFlag) {
 }
 
 TEST_F(VehicleSelectionPrisonTest, OwnFlagsOfTheFreeScreenDoNotCountHere) {
-  store.WriteInt("Vehicle3", 1);  // entry 2 of the other screen
+  store_.WriteInt("Vehicle3", 1);  // entry 2 of the other screen
   Jump(2);
   Frame(2);
   EXPECT_FALSE(LooksOwned());

@@ -18,7 +18,7 @@ class VehicleSelectionTest : public SelectionScreenTest {
 };
 
 TEST_F(VehicleSelectionTest, JumpThenPlayStoresTheJumpedEntry) {
-  events.clear();
+  events_.clear();
   Tap("VehicleSelection", "Monster_Select", 2);
   EXPECT_EQ(Events(TraceKind::Sound), (std::vector<std::string>{"select", "browse"})) << "the browse click is heard last";
   EXPECT_EQ(Selection().vehicleindex, 2);
@@ -44,16 +44,16 @@ TEST_F(VehicleSelectionTest, CreationOwnsOnlyItsOwnFirstFlag) {
 }
 
 TEST_F(VehicleSelectionTest, CityButtonStoresTheChoiceAndStartsTheSecondCampaign) {
-  store.WriteInt("MyMode", 2);  // a mode whose level menu lists the second campaign
+  store_.WriteInt("MyMode", 2);  // a mode whose level menu lists the second campaign
   Jump(1);
-  store.WriteInt("Vehicle2", 1);
+  store_.WriteInt("Vehicle2", 1);
   Frame(2);
   Press("/Canvas/CityPlayButton");
   EXPECT_EQ(Read("MyPlayer"), 1);
   Frame();
-  EXPECT_EQ(world->SceneName(), "MainGamePlay");
-  Seconds(1.5);
-  EXPECT_EQ(world->SceneName(), "MainGamePlay") << "the delayed prison load died with the screen";
+  EXPECT_EQ(world_->SceneName(), "MainGamePlay");
+  Frames(1.5);
+  EXPECT_EQ(world_->SceneName(), "MainGamePlay") << "the delayed prison load died with the screen";
   EXPECT_EQ(Faults(), "");
 }
 

@@ -18,7 +18,7 @@ TEST_P(DaySelectorTest, ButtonLoadsItsSceneAtOnce) {
   Load("cityselectionkyn");
   Press(std::string("/Canvas/") + GetParam().button);
   Frame();
-  EXPECT_EQ(world->SceneName(), GetParam().scene);
+  EXPECT_EQ(world_->SceneName(), GetParam().scene);
   EXPECT_EQ(Faults(), "");
 }
 

@@ -17,13 +17,13 @@ class CharacterPickerTest : public MenuTestWorld {
 };
 
 TEST_F(CharacterPickerTest, ConfirmRightAfterOpeningDoesNothing) {
-  store.WriteInt("SelectedCharactor", 4);  // left by an earlier visit
+  store_.WriteInt("SelectedCharactor", 4);  // left by an earlier visit
   Open();
   EXPECT_EQ(Read("SelectedCharactor"), 0);
   Confirm();
   EXPECT_EQ(Anim().CurrentState(), "Idle");
-  Seconds(4.0);
-  EXPECT_EQ(world->SceneName(), "PlayerSelectionPrisonkyn");
+  Frames(4.0);
+  EXPECT_EQ(world_->SceneName(), "PlayerSelectionPrisonkyn");
   EXPECT_FALSE(Shown("/Canvas/Loading"));
   EXPECT_EQ(Read("MyPlayerPrison"), 0);
 }
@@ -36,24 +36,24 @@ struct ConfirmCase {
 class CharacterPickerConfirmTest : public CharacterPickerTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(CharacterPickerConfirmTest, ConfirmAnimatesStoresAndLoadsByLevel) {
-  store.WriteInt("MyCurrentLevel_First", GetParam().level);
-  store.WriteInt("MyMode", 3);  // the mode plays no part
+  store_.WriteInt("MyCurrentLevel_First", GetParam().level);
+  store_.WriteInt("MyMode", 3);  // the mode plays no part
   Open();
   Pick(3);
   Confirm();
   EXPECT_EQ(Anim().CurrentState(), "SelectButton");
-  Seconds(1.9);
+  Frames(1.9);
   EXPECT_EQ(Read("MyPlayerPrison"), 0);
   EXPECT_FALSE(Shown("/Canvas/Loading"));
-  events.clear();
-  Seconds(0.2);
+  events_.clear();
+  Frames(0.2);
   EXPECT_EQ(Read("MyPlayerPrison"), 3);
   EXPECT_TRUE(Shown("/Canvas/Loading"));
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"select"});
-  Seconds(0.8);
-  EXPECT_EQ(world->SceneName(), "PlayerSelectionPrisonkyn");
-  Seconds(0.2);
-  EXPECT_EQ(world->SceneName(), GetParam().scene);
+  Frames(0.8);
+  EXPECT_EQ(world_->SceneName(), "PlayerSelectionPrisonkyn");
+  Frames(0.2);
+  EXPECT_EQ(world_->SceneName(), GetParam().scene);
   EXPECT_EQ(Faults(), "");
 }
 
@@ -66,28 +66,28 @@ TEST_F(CharacterPickerTest, TheLastPickBeforeConfirmingIsStored) {
   Pick(2);
   Pick(5);
   Confirm();
-  Seconds(2.1);
+  Frames(2.1);
   EXPECT_EQ(Read("MyPlayerPrison"), 5);
 }
 
 TEST_F(CharacterPickerTest, IdZeroCanNeverBeConfirmed) {
   Open();
   Pick(2);
-  world->InvokeByName(Comp<playerselection>("/Picker"), "selectcharactor", 0);  // no button passes 0
+  world_->InvokeByName(Comp<playerselection>("/Picker"), "selectcharactor", 0);  // no button passes 0
   Confirm();
   EXPECT_EQ(Anim().CurrentState(), "Idle");
-  Seconds(3.5);
-  EXPECT_EQ(world->SceneName(), "PlayerSelectionPrisonkyn");
+  Frames(3.5);
+  EXPECT_EQ(world_->SceneName(), "PlayerSelectionPrisonkyn");
 }
 
 TEST_F(CharacterPickerTest, EveryPickRestartsTheMarker) {
   Open();
   Pick(1);
-  events.clear();
+  events_.clear();
   Pick(4);
   const std::vector<TraceEvent> marker = [&] {
     std::vector<TraceEvent> out;
-    for (const TraceEvent& e : events)
+    for (const TraceEvent& e : events_)
       if ((e.kind == TraceKind::Shown || e.kind == TraceKind::Hidden) && e.text.find("/Canvas/Marker") != std::string::npos)
         out.push_back(e);
     return out;
@@ -103,17 +103,17 @@ TEST_F(CharacterPickerTest, PlayLeavesAtOnceWithTheCurrentPick) {
   Pick(4);
   Press("/Canvas/PlayButton");
   EXPECT_EQ(Read("MyPlayerPrison"), 4);
-  Seconds(1.1);
-  EXPECT_EQ(world->SceneName(), "MainGamePlayFIRST 1");
+  Frames(1.1);
+  EXPECT_EQ(world_->SceneName(), "MainGamePlayFIRST 1");
 }
 
 TEST_F(CharacterPickerTest, BackGoesToTheSecondCampaignMenu) {
   Open();
-  events.clear();
+  events_.clear();
   Press("/Canvas/BackButton");
   EXPECT_EQ(Events(TraceKind::Sound), std::vector<std::string>{"select"});
   Frame();
-  EXPECT_EQ(world->SceneName(), "Main_Menu");
+  EXPECT_EQ(world_->SceneName(), "Main_Menu");
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ bool SequenceRunner::Run(World& world, std::size_t index) {
         world.ReportFault(*owner, "a sequence", fault.Field(), fault.what());
       else
         world.ReportFault(fault.what());
+    } catch (const std::exception& e) {
+      if (owner)
+        world.ReportFault(*owner, "a sequence", e.what());
+      else
+        world.ReportFault(e.what());
     }
     e.stopped = true;
   }

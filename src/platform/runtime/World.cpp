@@ -77,6 +77,8 @@ std::uint32_t CurrentWorldId() { return World::Current().Id(); }
 // The frame function
 
 void World::Step(double realSeconds) {
+  assert(!inFrame_ && "Step called from inside a frame");
+  inFrame_ = true;
   ++frame_;
   time_.unscaledDelta = realSeconds;
   time_.delta = realSeconds * time_.timeScale;
@@ -103,6 +105,7 @@ void World::Step(double realSeconds) {
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
 
   FlushDestroys();
+  inFrame_ = false;
   ApplyPendingScene();
 }
 
@@ -373,12 +376,24 @@ void World::FlushDestroys() {
     }
     delayedDestroys_.swap(keep);
   }
-  // Deactivation hooks of destroyed objects may destroy more; those go too.
-  for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
+  // Deactivation hooks of destroyed objects may destroy more; those go too, up to
+  // a bound: hooks that keep destroying what they make are a fault, and what is
+  // left waits for the next frame.
+  constexpr int kRounds = 64;
+  for (int round = 0; round < kRounds && !destroyQueue_.empty(); ++round) {
     std::vector<ObjectRef> queue;
     queue.swap(destroyQueue_);
     for (const ObjectRef& ref : queue)
       if (GameObject* o = ref.Get()) DestroyNow(*o);
+  }
+  if (!destroyQueue_.empty()) {
+    constexpr std::size_t kNamed = 5;
+    std::string names;
+    for (std::size_t i = 0; i < destroyQueue_.size() && i < kNamed; ++i)
+      if (GameObject* o = destroyQueue_[i].Get()) names += (names.empty() ? "" : ", ") + o->Path();
+    if (destroyQueue_.size() > kNamed) names += fmt::format(" and {} more", destroyQueue_.size() - kNamed);
+    ReportFault(fmt::format("destroys still queued after {} rounds of deactivation hooks destroying more: {}",
+                            kRounds, names));
   }
   if (hookOrderHasHoles_) {
     hookOrder_.erase(std::remove(hookOrder_.begin(), hookOrder_.end(), nullptr), hookOrder_.end());
@@ -603,6 +618,7 @@ bool World::LoadScene(int buildPosition) {
 }
 
 bool World::LoadSceneNow(std::string_view name) {
+  assert(!inFrame_ && "LoadSceneNow inside a frame: hooks load scenes with LoadScene");
   if (!LoadScene(name)) return false;
   ApplyPendingScene();
   return true;
@@ -657,6 +673,7 @@ class SceneLinks final : public LinkTable {
 }  // namespace
 
 void World::BuildScene(const SceneData& scene) {
+  assert(!inFrame_ && "BuildScene inside a frame: hooks load scenes with LoadScene");
   UnloadScene();
   sceneName_ = scene.name;
   sceneFile_ = scene.file;
@@ -738,12 +755,23 @@ void World::ReportFault(const std::string& message) {
     std::fprintf(stderr, "scene data fault: %s\n", message.c_str());
 }
 
+namespace {
+std::string SceneLabel(const std::string& name, const std::string& file) {
+  std::string scene = name.empty() ? std::string("(no scene)") : fmt::format("\"{}\"", name);
+  if (!file.empty()) scene += fmt::format(" ({})", file);
+  return scene;
+}
+}  // namespace
+
 void World::ReportFault(const Component& where, std::string_view hook, const std::string& field,
                         const std::string& what) {
-  std::string scene = sceneName_.empty() ? std::string("(no scene)") : fmt::format("\"{}\"", sceneName_);
-  if (!sceneFile_.empty()) scene += fmt::format(" ({})", sceneFile_);
-  ReportFault(fmt::format("scene {}: object {}, component {}, field \"{}\": {} (in {})", scene, where.gameObject().Path(),
-                          where.Class().name, field, what, hook));
+  ReportFault(fmt::format("scene {}: object {}, component {}, field \"{}\": {} (in {})", SceneLabel(sceneName_, sceneFile_),
+                          where.gameObject().Path(), where.Class().name, field, what, hook));
+}
+
+void World::ReportFault(const Component& where, std::string_view hook, const std::string& what) {
+  ReportFault(fmt::format("scene {}: object {}, component {}: {} threw: {}", SceneLabel(sceneName_, sceneFile_),
+                          where.gameObject().Path(), where.Class().name, hook, what));
 }
 
 }  // namespace cb

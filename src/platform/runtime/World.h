@@ -156,6 +156,8 @@ class World {
   // Bad scene data met at run time: one diagnostic, and the run goes on.
   void ReportFault(const std::string& message);
   void ReportFault(const Component& where, std::string_view hook, const std::string& field, const std::string& what);
+  // Any other exception out of a hook: reported the same way, and the frame goes on.
+  void ReportFault(const Component& where, std::string_view hook, const std::string& what);
   std::uint64_t FaultCount() const { return faults_; }
 
   // --- services --------------------------------------------------------------
@@ -176,7 +178,8 @@ class World {
   Component& AddComponent(GameObject& object, const ClassInfo& cls);
   void Reparent(GameObject& object, GameObject* parent);
 
-  // Runs `f` for one hook of one component under the guard.
+  // Runs `f` for one hook of one component under the guard: an exception out of it
+  // is reported as a fault, and the rest of the frame runs.
   template <class F>
   void Guarded(Component& c, std::string_view hook, F&& f);
 
@@ -247,6 +250,7 @@ class World {
   GameTime time_;
   double physicsOwed_ = 0.0;
   std::uint64_t frame_ = 0;
+  bool inFrame_ = false;  // from the frame's first hook to its destroys
   float listenerVolume_ = 1.0f;
   std::mt19937 rng_;
   TraceSink trace_;
@@ -293,6 +297,8 @@ void World::Guarded(Component& c, std::string_view hook, F&& f) {
     f();
   } catch (const SceneDataFault& fault) {
     ReportFault(c, hook, fault.Field(), fault.what());
+  } catch (const std::exception& e) {
+    ReportFault(c, hook, e.what());
   }
 }
 

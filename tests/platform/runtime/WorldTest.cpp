@@ -3,16 +3,41 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/TempScenes.h"
 #include "platform/TestComponents.h"
+#include "platform/scene/SceneData.h"
 #include "platform/store/ProgressStore.h"
 
 namespace cb::test {
 namespace {
 
 constexpr double kFrame = 0.02;  // one physics step per frame
+
+// Runs a test's code from inside the world's hooks.
+class Scripted : public Component {
+  CB_COMPONENT(Scripted)
+ public:
+  std::function<void(Scripted&)> onFrame, onDeactivated;
+  void OnFrame() override {
+    if (onFrame) onFrame(*this);
+  }
+  void OnAfterFrame() override { Calls().push_back("scripted.OnAfterFrame"); }
+  void OnDeactivated() override {
+    if (onDeactivated) onDeactivated(*this);
+  }
+  Sequence FailsAfterAFrame();
+};
+CB_DEFINE_COMPONENT(Scripted)
+
+Sequence Scripted::FailsAfterAFrame() {
+  co_await WaitFrame{};
+  throw std::runtime_error("late");
+}
 
 class WorldTest : public ::testing::Test {
  protected:
@@ -93,6 +118,25 @@ TEST_F(WorldTest, ScheduledCallsFireInOrderAndBothFire) {
   Calls().clear();
   for (int i = 0; i < 10; ++i) world.Step(kFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
+}
+
+TEST_F(WorldTest, ScheduledCallsRunByDueTimeThenInSchedulingOrder) {
+  auto& a = Add(world.CreateObject("A"), "a");
+  auto& b = Add(world.CreateObject("B"), "b");
+  auto& c = Add(world.CreateObject("C"), "c");
+  world.Step(kFrame);
+  c.ScheduleCall("Ping", 0.05);
+  a.ScheduleCall("Ping", 0.05);
+  b.ScheduleCall("Ping", 0.05);
+  c.ScheduleCall("Ping", 0.05);
+  b.ScheduleCall("Ping", 0.01);  // scheduled last, due first
+  a.ScheduleCall("Ping", 0.05);
+  Calls().clear();
+  world.Step(0.1);  // every call is due in this one pass
+  Strings pings;
+  for (const std::string& call : Calls())
+    if (call.ends_with(".Ping")) pings.push_back(call);
+  EXPECT_EQ(pings, (Strings{"b.Ping", "c.Ping", "a.Ping", "b.Ping", "c.Ping", "a.Ping"}));
 }
 
 TEST_F(WorldTest, ScheduledCallSurvivesDeactivationButNotDestroy) {
@@ -275,22 +319,117 @@ TEST_F(WorldTest, AnEmptyReferenceAbortsOnlyThatHandlerWithOneDiagnostic) {
   EXPECT_EQ(world.FaultCount(), 2u);
 }
 
+// Counts its live copies, to see a world's class-wide value go with the world.
+struct Counted {
+  static inline int live = 0;
+  int value = 0;
+  Counted() { ++live; }
+  Counted(const Counted&) = delete;
+  ~Counted() { --live; }
+};
+
 TEST_F(WorldTest, ClassWideValuesAreKeptPerWorld) {
   static thread_local PerWorld<int> counter;
   counter = 5;
   {
-    World other;
+    World nested;
     EXPECT_EQ(counter.Get(), 0) << "a new world starts afresh";
     counter = 7;
   }
-  int seenOnThread = -1;
-  std::thread t([&] {
-    World third;
-    counter = 1;
-    seenOnThread = counter.Get();
-  });
-  t.join();
-  EXPECT_EQ(seenOnThread, 1);
+  EXPECT_EQ(counter.Get(), 5) << "a nested world that ends leaves the outer world's value";
+  {
+    World next;
+    EXPECT_EQ(counter.Get(), 0) << "the ended world's value is not inherited";
+  }
+
+  // Two threads, each with its own world, write and read back while both run.
+  int seen[2] = {-1, -1};
+  std::barrier bothSet(2);
+  auto run = [&](int index) {
+    World own;
+    counter = 10 + index;
+    bothSet.arrive_and_wait();
+    seen[index] = counter.Get();
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(seen[0], 10);
+  EXPECT_EQ(seen[1], 11);
+  EXPECT_EQ(counter.Get(), 5);
+}
+
+TEST_F(WorldTest, AWorldsClassWideValuesGoWithIt) {
+  static thread_local PerWorld<Counted> value;
+  value->value = 1;
+  const int liveBefore = Counted::live;
+  for (int i = 0; i < 3; ++i) {
+    World nested;
+    EXPECT_EQ(value->value, 0);
+    value->value = 2;
+    EXPECT_EQ(Counted::live, liveBefore + 1);
+  }
+  EXPECT_EQ(Counted::live, liveBefore) << "each ended world dropped its value";
+  EXPECT_EQ(value->value, 1);
+}
+
+// Destroyed, it makes an object like itself and destroys that, until told to stop.
+bool regrowing = true;
+void Regrow(Scripted& dying) {
+  if (!regrowing) return;
+  GameObject& again = dying.world().CreateObject("Regrown");
+  again.AddComponent<Scripted>().onDeactivated = Regrow;
+  dying.world().Destroy(again);
+}
+
+TEST_F(WorldTest, DestroysThatNeverSettleAreAFaultAndWaitForTheNextFrame) {
+  regrowing = true;
+  GameObject& first = world.CreateObject("First");
+  first.AddComponent<Scripted>().onDeactivated = Regrow;
+  world.Destroy(first);
+  world.Step(kFrame);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0], "destroys still queued after 64 rounds of deactivation hooks destroying more: /Regrown");
+  ASSERT_NE(world.FindPath("/Regrown"), nullptr) << "the one left is still queued";
+  regrowing = false;
+  world.Step(kFrame);
+  EXPECT_EQ(world.FindPath("/Regrown"), nullptr) << "and goes at the end of the next frame";
+  EXPECT_EQ(faults.size(), 1u);
+}
+
+TEST_F(WorldTest, AnExceptionOutOfAHookIsOneFaultAndTheFrameGoesOn) {
+  auto& thrower = world.CreateObject("T").AddComponent<Scripted>();
+  thrower.onFrame = [](Scripted&) { throw std::runtime_error("boom"); };
+  auto& r = Add(world.CreateObject("B"), "b");
+  world.Step(kFrame);
+  faults.clear();
+  r.ScheduleCall("Ping", 0.0);
+  Calls().clear();
+  world.Step(kFrame);
+  EXPECT_EQ(Calls(), (Strings{"b.OnPhysicsStep", "b.OnFrame", "b.Ping", "scripted.OnAfterFrame", "b.OnAfterFrame"}));
+  EXPECT_EQ(faults, (Strings{"scene (no scene): object /T, component Scripted: OnFrame threw: boom"}));
+
+  thrower.onFrame = nullptr;
+  faults.clear();
+  thrower.StartSequence(thrower.FailsAfterAFrame());
+  world.Step(kFrame);
+  EXPECT_EQ(faults, (Strings{"scene (no scene): object /T, component Scripted: a sequence threw: late"}));
+  EXPECT_EQ(world.RunningSequenceCount(), 0u);
+  EXPECT_EQ(Calls().back(), "b.OnAfterFrame") << "the frame ran to its end";
+}
+
+TEST_F(WorldTest, BuildingASceneInsideAFrameIsABrokenInvariant) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#endif
+  auto& scripted = world.CreateObject("S").AddComponent<Scripted>();
+  scripted.onFrame = [](Scripted& s) { s.world().LoadSceneNow("Other"); };
+  EXPECT_DEATH(world.Step(kFrame), "LoadSceneNow inside a frame");
+  scripted.onFrame = [](Scripted& s) { s.world().BuildScene(SceneData{}); };
+  EXPECT_DEATH(world.Step(kFrame), "BuildScene inside a frame");
+  scripted.onFrame = nullptr;
+  world.Step(kFrame);
+  EXPECT_TRUE(faults.empty()) << "nothing happened in this process";
 }
 
 class SceneWorldTest : public WorldTest {
