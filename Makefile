@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 WERROR    ?= OFF
 
-.PHONY: all deps configure build test run bench sanitize clean
+.PHONY: all deps configure build test run bench sanitize format format-check tidy clean
 
 all: build
 
@@ -32,6 +32,18 @@ bench: build
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-asan BUILDTYPE=Debug SANITIZE=ON
+
+# One formatting config (.clang-format) for every C++ file; CI checks it.
+SOURCES = $(shell git ls-files '*.h' '*.cpp')
+format:
+	clang-format -i $(SOURCES)
+
+format-check: | deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+# The static checks of .clang-tidy over the game and runtime sources.
+tidy: configure
+	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '$(CURDIR)/src/'
 
 clean:
 	rm -rf $(BUILD) build-asan
