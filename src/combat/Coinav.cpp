@@ -2,11 +2,17 @@
 
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Coinav)
+
+void Coinav::Describe(ClassBuilder<Coinav>& b) {
+  b.Field("coin_img", &Coinav::coin_img);
+  b.Method("img_false", &Coinav::img_false);
+}
 
 void Coinav::OnVolumeEnter(Collider& other) {
   GameObject& coin = other.gameObject();

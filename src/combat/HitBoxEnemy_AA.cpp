@@ -3,11 +3,17 @@
 #include "combat/HealthManager_AA.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/Collision.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(HitBoxEnemy_AA)
+
+void HitBoxEnemy_AA::Describe(ClassBuilder<HitBoxEnemy_AA>& b) {
+  b.Field("parentobj", &HitBoxEnemy_AA::parentobj).Field("resetanim", &HitBoxEnemy_AA::resetanim);
+  b.Method("onresetcharacterhit", &HitBoxEnemy_AA::onresetcharacterhit).Method("ondamage", &HitBoxEnemy_AA::ondamage);
+}
 
 namespace {
 constexpr double kHitLock = 1.5;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/reflect/FieldTraits.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneData.h"
 #include "platform/scene/SceneLibrary.h"

@@ -27,6 +27,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/GameTime.h"
 #include "platform/scene/Material.h"
+#include "platform/scene/SceneFileError.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/SequenceRunner.h"
 #include "platform/runtime/Trace.h"

@@ -38,16 +38,7 @@ class Rigidbody : public Component {
 
   void OnCreated() override;
 
-  static void Describe(ClassBuilder<Rigidbody>& b) {
-    b.Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("mass", &Rigidbody::mass)
-        .Field("velocity", &Rigidbody::velocity)
-        .Field("angularVelocity", &Rigidbody::angularVelocity)
-        .Field("centerOfMass", &Rigidbody::centerOfMass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag);
-  }
+  static void Describe(ClassBuilder<Rigidbody>& b);
 
  private:
   friend class PhysicsWorld;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TempScenes.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneParser.h"
@@ -31,11 +32,13 @@ class AnimProbe : public Component {
     got.push_back(what);
     if (auto* a = GetComponent<Animator>()) at.push_back(a->StateTime());
   }
-  static void Describe(ClassBuilder<AnimProbe>& b) {
-    b.Method("Hit", &AnimProbe::Hit).Method("Add", &AnimProbe::Add).Method("LeaveState", &AnimProbe::LeaveState);
-  }
+  static void Describe(ClassBuilder<AnimProbe>& b);
 };
 CB_DEFINE_COMPONENT(AnimProbe)
+
+void AnimProbe::Describe(ClassBuilder<AnimProbe>& b) {
+  b.Method("Hit", &AnimProbe::Hit).Method("Add", &AnimProbe::Add).Method("LeaveState", &AnimProbe::LeaveState);
+}
 
 constexpr double kFrame = 0.1;
 

@@ -5,6 +5,7 @@
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/view/Camera.h"
 #include "platform/engine/view/Screen.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb::test {
