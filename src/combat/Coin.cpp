@@ -16,7 +16,7 @@ void Coin::Describe(ClassBuilder<Coin>& b) {
 void Coin::OnVolumeEnter(Collider& other) {
   if (other.gameObject().tag != "Player") return;
   Req(coin_img).SetActive(true);
-  ScheduleCall("img_false", 2.0);
+  ScheduleCall(&Coin::img_false, 2.0);
 }
 
 void Coin::img_false() { Req(coin_img).SetActive(false); }

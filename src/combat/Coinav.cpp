@@ -23,7 +23,7 @@ void Coinav::OnVolumeEnter(Collider& other) {
   source->Play();
   // A coin without a parent has nothing to take away.
   if (GameObject* holder = coin.Parent()) holder->SetActive(false);
-  ScheduleCall("img_false", 2.0);
+  ScheduleCall(&Coinav::img_false, 2.0);
 }
 
 void Coinav::img_false() { Req(coin_img).SetActive(false); }

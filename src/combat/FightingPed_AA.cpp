@@ -182,8 +182,8 @@ void FightingPed_AA::OnFrame() {
         temphitnumber = world().RandomRange(1, 4);
         anim.SetInteger("hitnumber", temphitnumber);
         for (std::size_t i = 0; i < enemycol.size(); ++i) Req(enemycol, i).SetEnabled(true);
-        ScheduleCall("numbertozero", kHitNumberReset);
-        ScheduleCall("re_offcollider", kFistsOff);
+        ScheduleCall(&FightingPed_AA::numbertozero, kHitNumberReset);
+        ScheduleCall(&FightingPed_AA::re_offcollider, kFistsOff);
         punch = false;
       }
     } else {

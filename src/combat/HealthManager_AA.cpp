@@ -77,7 +77,7 @@ void HealthManager_AA::UpdateBar() {
 void HealthManager_AA::ShowBarForAWhile() {
   if (Image* bar = HealthBar.Get())
     if (GameObject* holder = bar->gameObject().Parent()) holder->SetActive(true);
-  ScheduleCall("off_enemyhealthbar", kEnemyBarShown);
+  ScheduleCall(&HealthManager_AA::off_enemyhealthbar, kEnemyBarShown);
 }
 
 void HealthManager_AA::Die() {
@@ -93,7 +93,7 @@ void HealthManager_AA::Die() {
     anim.SetInteger("type", kDeathType);
     anim.SetTrigger("Dead");
     PlayRandom(gunhitclips);
-    ScheduleCall("offthis_obj", kFleshHidden);
+    ScheduleCall(&HealthManager_AA::offthis_obj, kFleshHidden);
   }
 }
 
@@ -165,7 +165,7 @@ void HealthManager_AA::OnContact(const Collision& collision) {
   if (Took || !collision.gameObject || collision.gameObject->tag != EnemyTag) return;
   OnHit(collision);
   Took = true;
-  ScheduleCall("ResetTook", kTookLock);
+  ScheduleCall(&HealthManager_AA::ResetTook, kTookLock);
 }
 
 }  // namespace cb

@@ -27,7 +27,7 @@ void HitBoxEnemy_AA::OnFirstFrame() { resetanim = true; }
 
 HealthManager_AA* HitBoxEnemy_AA::TakeHit() {
   resetanim = false;
-  ScheduleCall("onresetcharacterhit", kHitLock);
+  ScheduleCall(&HitBoxEnemy_AA::onresetcharacterhit, kHitLock);
   GameObject& character = Req(parentobj);
   if (character.tag != "Player" && character.tag != "Enemy") return nullptr;
   return &ReqComponent<HealthManager_AA>(parentobj);

@@ -9,7 +9,7 @@ CB_DEFINE_COMPONENT(OffFade)
 
 void OffFade::Describe(ClassBuilder<OffFade>& b) { b.Method("offfnow", &OffFade::offfnow); }
 
-void OffFade::OnActivated() { ScheduleCall("offfnow", kDelay); }
+void OffFade::OnActivated() { ScheduleCall(&OffFade::offfnow, kDelay); }
 
 void OffFade::offfnow() { gameObject().SetActive(false); }
 

@@ -9,7 +9,7 @@ CB_DEFINE_COMPONENT(offme)
 
 void offme::Describe(ClassBuilder<offme>& b) { b.Method("offnow", &offme::offnow); }
 
-void offme::OnActivated() { ScheduleCall("offnow", kDelay); }
+void offme::OnActivated() { ScheduleCall(&offme::offnow, kDelay); }
 
 void offme::offnow() { gameObject().SetActive(false); }
 

@@ -1,4 +1,5 @@
 #include "menus/LockOverlay.h"
+
 #include "platform/reflect/ClassBuilder.h"
 
 namespace cb {

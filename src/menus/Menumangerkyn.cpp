@@ -89,12 +89,12 @@ void Menumangerkyn::back() { world().LoadScene(scenes::kCitySelectionkyn); }
 
 void Menumangerkyn::Mode() {
   Req(mode_selection).SetActive(false);
-  ScheduleCall("load_levelSelection", 0.0);
+  ScheduleCall(&Menumangerkyn::load_levelSelection, 0.0);
 }
 
 void Menumangerkyn::map() {
   Req(loading).SetActive(true);
-  ScheduleCall("load_levelSelection", kMapDelay);
+  ScheduleCall(&Menumangerkyn::load_levelSelection, kMapDelay);
 }
 
 void Menumangerkyn::load_levelSelection() {

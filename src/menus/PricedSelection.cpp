@@ -142,7 +142,7 @@ void PricedSelection::ShowDialogs() {
   }
   // Too few coins, an entry that is not for sale, or one already owned.
   Req(insuficientCash).SetActive(true);
-  ScheduleCall("Wait", kNoticeSeconds);
+  ScheduleCall(&PricedSelection::Wait, kNoticeSeconds);
 }
 
 void PricedSelection::Wait() { Req(insuficientCash).SetActive(false); }
@@ -152,7 +152,7 @@ void PricedSelection::Play() {
   PlayClip(btnclip);
   HideModels();
   Req(LoadingPanel).SetActive(true);
-  ScheduleCall("Loadscene", kLoadDelay);
+  ScheduleCall(&PricedSelection::Loadscene, kLoadDelay);
 }
 
 void PricedSelection::Loadscene() { world().LoadScene(scenes::kGamePlaykyn); }

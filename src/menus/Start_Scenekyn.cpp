@@ -44,7 +44,7 @@ void Start_Scenekyn::OnCreated() {
 
 void Start_Scenekyn::Play() {
   Req(loading).SetActive(true);
-  ScheduleCall("play2", kLoadDelay);
+  ScheduleCall(&Start_Scenekyn::play2, kLoadDelay);
   Req(mainchar).SetActive(false);
 }
 
@@ -52,7 +52,7 @@ void Start_Scenekyn::play2() { world().LoadScene(scenes::kCitySelectionkyn); }
 
 void Start_Scenekyn::level_mode() {
   Req(loading).SetActive(true);
-  ScheduleCall("loadscene", kLoadDelay);
+  ScheduleCall(&Start_Scenekyn::loadscene, kLoadDelay);
 }
 
 void Start_Scenekyn::loadscene() { world().LoadScene(scenes::kMainMenukyn); }

@@ -45,7 +45,7 @@ void playerselection::selectcharactor(int charid) {
 void playerselection::selectbutton() {
   if (world().Store().ReadInt(keys::kSelectedCharactor) == 0) return;  // nothing picked
   Req(anim).Play(kConfirmState);
-  ScheduleCall("Play", kConfirmSeconds);
+  ScheduleCall(&playerselection::Play, kConfirmSeconds);
 }
 
 void playerselection::Play() {
@@ -53,7 +53,7 @@ void playerselection::Play() {
   store.WriteInt(keys::kMyPlayerPrison, store.ReadInt(keys::kSelectedCharactor));
   Click();
   Req(LoadingPanel).SetActive(true);
-  ScheduleCall("Loadscene", kLoadDelay);
+  ScheduleCall(&playerselection::Loadscene, kLoadDelay);
 }
 
 void playerselection::Loadscene() {

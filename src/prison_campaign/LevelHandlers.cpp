@@ -94,11 +94,11 @@ void LevelHandlers::OnFrame() {
     seconAttack = true;
   }
   if (CurrentLevel() == kLastEnemyMessageLevel && killed == manager.TotalEnemies - 1 && !justone) {
-    ScheduleCall("PanelOn", 2.0);
+    ScheduleCall(&LevelHandlers::PanelOn, 2.0);
     justone = true;
   }
   if (killed == manager.TotalEnemies && !once) {
-    ScheduleCall("FinalPanelOn", 4.0);
+    ScheduleCall(&LevelHandlers::FinalPanelOn, 4.0);
     once = true;
   }
   if (Fillnow) {
@@ -187,13 +187,13 @@ void LevelHandlers::Convesationfinish() {
 void LevelHandlers::StoneCrack() {
   const std::int32_t level = CurrentLevel();
   if (level == kStoneWallLevel) {
-    ScheduleCall("btnOn", 1.0);
+    ScheduleCall(&LevelHandlers::btnOn, 1.0);
     if (stroke <= 2)
       SetBackIdle(0, true);
     else if (stroke <= 5)
       SetBackIdle(1, true);
   } else if (level == kCommodeLevel) {
-    ScheduleCall("btnOn", 2.0);
+    ScheduleCall(&LevelHandlers::btnOn, 2.0);
     if (stroke <= 5) SetBackIdle(0, true);
   }
   stroke += 1;
@@ -215,7 +215,7 @@ void LevelHandlers::cracker() {
     if (stroke == kStrokes) ReqComponent<Animator>(comode).SetEnabled(true);
   } else if (level == kCommodeAnimationLevel) {
     ReqComponent<Animator>(comode).SetEnabled(true);
-    ScheduleCall("Complete", 3.0);
+    ScheduleCall(&LevelHandlers::Complete, 3.0);
   }
 }
 
@@ -246,7 +246,7 @@ void LevelHandlers::btnOn() {
     if (stroke == kStrokes) {
       ReqComponent<Animator>(comode).SetEnabled(true);
       SetBackIdle(0, false);
-      ScheduleCall("Complete", 4.0);
+      ScheduleCall(&LevelHandlers::Complete, 4.0);
       return;
     }
   } else {

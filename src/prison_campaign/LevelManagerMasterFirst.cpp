@@ -267,8 +267,8 @@ void LevelManagerMasterFirst::Next() {
   world().SetListenerVolume(1.0f);
 }
 
-void LevelManagerMasterFirst::waitforsuccess() { ScheduleCall("Success", 10.0); }
-void LevelManagerMasterFirst::waitforsuccess2() { ScheduleCall("Success", 4.0); }
+void LevelManagerMasterFirst::waitforsuccess() { ScheduleCall(&LevelManagerMasterFirst::Success, 10.0); }
+void LevelManagerMasterFirst::waitforsuccess2() { ScheduleCall(&LevelManagerMasterFirst::Success, 4.0); }
 void LevelManagerMasterFirst::victorytosucces() { Req(success1).SetActive(true); }
 
 void LevelManagerMasterFirst::Moree() { world().Service<AppServices>().OpenUrl(std::string(weblinks::kMoreGames)); }

@@ -223,7 +223,7 @@ void LevelManagerMaster::Success() {
   world().SetTimeScale(0.0f);
 }
 
-void LevelManagerMaster::waitforsuccess() { ScheduleCall("Success", kSuccessDelay); }
+void LevelManagerMaster::waitforsuccess() { ScheduleCall(&LevelManagerMaster::Success, kSuccessDelay); }
 
 void LevelManagerMaster::Failed() {
   Req(Failpanel).SetActive(true);

@@ -1,9 +1,11 @@
 #include "platform/TestComponents.h"
+
 #include "platform/reflect/ClassBuilder.h"
 
 namespace cb::test {
 
 CB_DEFINE_COMPONENT(Recorder)
+CB_DEFINE_COMPONENT(Quiet)
 
 void Recorder::Describe(ClassBuilder<Recorder>& b) {
   b.Field("label", &Recorder::label)
@@ -21,7 +23,6 @@ void Recorder::Describe(ClassBuilder<Recorder>& b) {
       .Method("NeedEntry", &Recorder::NeedEntry)
       .Method("Steps", &Recorder::Steps);
 }
-CB_DEFINE_COMPONENT(Quiet)
 
 Sequence Recorder::Steps() {
   Note("step1");

@@ -9,6 +9,7 @@
 //     b.Field("coin_img", &Coin::coin_img);
 //     b.Method("img_false", &Coin::img_false);
 //   }
+#include <bit>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,18 +35,18 @@ void* FieldAddress(AnyField member, Component& c) {
 
 template <class T, class C>
 void CallPlain(AnyMethod fn, Component& c, const MethodArg&) {
-  (static_cast<T&>(c).*reinterpret_cast<void (C::*)()>(fn))();
+  (static_cast<T&>(c).*std::bit_cast<void (C::*)()>(fn))();
 }
 
 // A, as the method takes it; S, as MethodArg holds it.
 template <class T, class C, class A, class S>
 void CallWith(AnyMethod fn, Component& c, const MethodArg& arg) {
-  (static_cast<T&>(c).*reinterpret_cast<void (C::*)(A)>(fn))(std::get<S>(arg));
+  (static_cast<T&>(c).*std::bit_cast<void (C::*)(A)>(fn))(std::get<S>(arg));
 }
 
 template <class T, class C>
 void CallSequence(AnyMethod fn, Component& c, const MethodArg&) {
-  c.StartSequence((static_cast<T&>(c).*reinterpret_cast<Sequence (C::*)()>(fn))());
+  c.StartSequence((static_cast<T&>(c).*std::bit_cast<Sequence (C::*)()>(fn))());
 }
 
 template <class T>
@@ -109,7 +110,7 @@ class ClassBuilder {
   template <class F, class C>
   ClassBuilder& Add(std::string name, ArgKind kind, void (*call)(AnyMethod, Component&, const MethodArg&), F C::*fn) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.methods.push_back(MethodInfo{std::move(name), kind, {call, reinterpret_cast<AnyMethod>(fn)}});
+    info_.methods.push_back(MethodInfo{std::move(name), kind, {call, EraseMethod(fn)}});
     return *this;
   }
   ClassInfo& info_;

@@ -7,10 +7,13 @@
 // A class's description is written once, in its .cpp file (Describe, beside
 // CB_DEFINE_COMPONENT; see ClassBuilder.h), and built there on first use: other
 // files reach it through T::StaticClass() without instantiating any of it.
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -26,8 +29,17 @@ struct SceneValue;
 
 // Member pointers of component classes with their types erased. Each is converted
 // back to its real type only by the function stored beside it, which was made
-// for that type.
-using AnyMethod = void (Component::*)();
+// for that type. A member function pointer is kept as its bits (two words in the
+// Itanium C++ ABI), which also tell two of them apart.
+struct AnyMethod {
+  std::uintptr_t bits[2] = {};
+  friend bool operator==(const AnyMethod&, const AnyMethod&) = default;
+};
+template <class F>
+AnyMethod EraseMethod(F fn) {
+  static_assert(std::is_member_function_pointer_v<F> && sizeof(F) == sizeof(AnyMethod));
+  return std::bit_cast<AnyMethod>(fn);
+}
 using AnyField = char Component::*;
 
 using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
@@ -39,7 +51,7 @@ std::string FormatArg(const MethodArg& arg);
 // A registered member function and the function that calls it: invoke(c, arg).
 struct MethodCall {
   void (*call)(AnyMethod fn, Component& c, const MethodArg& arg) = nullptr;
-  AnyMethod fn = nullptr;
+  AnyMethod fn;
   void operator()(Component& c, const MethodArg& arg) const { call(fn, c, arg); }
 };
 

@@ -58,7 +58,7 @@ class Component {
   template <class C>
   void ScheduleCall(void (C::*method)(), double seconds) {
     static_assert(std::is_base_of_v<Component, C>);
-    ScheduleRegistered(reinterpret_cast<AnyMethod>(method), seconds);
+    ScheduleRegistered(EraseMethod(method), seconds);
   }
   void CancelScheduledCalls();
   void StartSequence(Sequence sequence);

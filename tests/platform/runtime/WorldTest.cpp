@@ -136,6 +136,24 @@ TEST_F(WorldTest, MethodsSharingANameArePickedByTheirArgument) {
   EXPECT_TRUE(faults.empty());
 }
 
+TEST_F(WorldTest, TypedScheduledCallsGoByTheRegisteredName) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  r.ScheduleCall(&Recorder::Ping, 0.05);  // of the two Pings, the one without argument
+  r.ScheduleCall("Ping", 0.05);
+  r.ScheduleCall(&Recorder::NeedTarget, 0.05);
+  EXPECT_EQ(world.PendingCallCount(), 3u);
+  Calls().clear();
+  for (int i = 0; i < 5; ++i) world.Step(kFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
+  EXPECT_EQ(world.PendingCallCount(), 0u);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("field \"target\": reference is empty (in NeedTarget)"), std::string::npos) << faults[0];
+
+  // A hook is no registered method: a bug of ours, not of the scene.
+  EXPECT_DEBUG_DEATH(r.ScheduleCall(&Recorder::OnFrame, 0.0), "does not list");
+  EXPECT_EQ(world.PendingCallCount(), 0u);
+}
+
 TEST_F(WorldTest, TimeScaleZeroFreezesCallsWaitsAndPhysicsButNotFrameWaits) {
   auto& r = Add(world.CreateObject("A"), "a");
   world.Step(kFrame);

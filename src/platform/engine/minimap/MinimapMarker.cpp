@@ -1,4 +1,5 @@
 #include "platform/engine/minimap/MinimapMarker.h"
+
 #include "platform/reflect/ClassBuilder.h"
 
 namespace cb {

@@ -1,4 +1,5 @@
 #include "platform/engine/ui/Image.h"
+
 #include "platform/reflect/ClassBuilder.h"
 
 #include <algorithm>
