@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
+#include <glm/fwd.hpp>
 
 #include "platform/scene/AssetNames.h"
 #include "platform/runtime/Component.h"

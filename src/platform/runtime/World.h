@@ -16,7 +16,6 @@
 //   8. deferred destroys, then a pending scene load
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -129,7 +128,6 @@ class World {
 
   // --- store, randomness, trace ------------------------------------------------
   ProgressStore& Store() { return *store_; }
-  std::mt19937& Rng() { return rng_; }
   int RandomRange(int minInclusive, int maxExclusive);
   float RandomRange(float minInclusive, float maxInclusive);
   void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
@@ -232,7 +230,8 @@ class World {
   double physicsOwed_ = 0.0;
   std::uint64_t frame_ = 0;
   float listenerVolume_ = 1.0f;
-  std::mt19937 rng_;
+  struct Random;  // the engine behind RandomRange, kept out of this header
+  std::unique_ptr<Random> rng_;
   TraceSink trace_;
   std::uint64_t faults_ = 0;
 

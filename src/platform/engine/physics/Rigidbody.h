@@ -3,7 +3,7 @@
 // child with a body of its own) move together. Dynamic bodies are integrated at
 // every physics step (gravity, forces, drag) and rest on solid colliders;
 // kinematic ones only move when code moves them.
-#include <glm/gtc/quaternion.hpp>
+#include <glm/fwd.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/runtime/Component.h"
