@@ -4,7 +4,7 @@ BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 
-.PHONY: all deps configure build test run bench sanitize clean
+.PHONY: all deps configure build test run bench sanitize clang clean
 
 all: build
 
@@ -32,5 +32,11 @@ bench: build
 sanitize:
 	$(MAKE) test BUILD=build-asan BUILDTYPE=Debug SANITIZE=ON
 
+# The whole build and test suite with clang, without precompiled headers (which
+# also checks that every file includes what it uses).
+clang:
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DCELLBREAK_PCH=OFF
+	$(MAKE) test BUILD=build-clang
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-clang
