@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 WERROR    ?= OFF
 
-.PHONY: all deps configure build test run bench sanitize format format-check tidy clean
+.PHONY: all deps configure build test run bench sanitize clang format format-check tidy clean
 
 all: build
 
@@ -45,5 +45,11 @@ format-check: | deps
 tidy: configure
 	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '$(CURDIR)/src/'
 
+# The whole build and test suite with clang, without precompiled headers (which
+# also checks that every file includes what it uses).
+clang:
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DCELLBREAK_PCH=OFF -DCELLBREAK_WERROR=$(WERROR)
+	$(MAKE) test BUILD=build-clang
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-clang

@@ -1,6 +1,7 @@
 // The runtime core: the frame loop, scheduled calls, instantiation and scene loads.
 #include <benchmark/benchmark.h>
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/runtime/World.h"
@@ -14,9 +15,11 @@ class Idle : public Component {
   int hits = 0;
   void OnFrame() override {}
   void Hit() { ++hits; }
-  static void Describe(ClassBuilder<Idle>& b) { b.Method("Hit", &Idle::Hit); }
+  static void Describe(ClassBuilder<Idle>& b);
 };
 CB_DEFINE_COMPONENT(Idle)
+
+void Idle::Describe(ClassBuilder<Idle>& b) { b.Method("Hit", &Idle::Hit); }
 
 void FrameWithIdleComponents(benchmark::State& state) {
   World world;

@@ -1,11 +1,17 @@
 #include "combat/CharacterBlood.h"
 
 #include "platform/engine/input/TouchInput.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(CharacterBlood)
+
+void CharacterBlood::Describe(ClassBuilder<CharacterBlood>& b) {
+  b.Field("mat", &CharacterBlood::mat).Field("bloodFX", &CharacterBlood::bloodFX).Field("startFade", &CharacterBlood::startFade);
+  b.Method("FadeOut", &CharacterBlood::FadeOut);
+}
 
 namespace {
 

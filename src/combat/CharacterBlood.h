@@ -20,10 +20,7 @@ class CharacterBlood : public Component {
   void OnFrame() override;
   void FadeOut();
 
-  static void Describe(ClassBuilder<CharacterBlood>& b) {
-    b.Field("mat", &CharacterBlood::mat).Field("bloodFX", &CharacterBlood::bloodFX).Field("startFade", &CharacterBlood::startFade);
-    b.Method("FadeOut", &CharacterBlood::FadeOut);
-  }
+  static void Describe(ClassBuilder<CharacterBlood>& b);
 
  private:
   Material& MaterialAt(std::size_t i) const;

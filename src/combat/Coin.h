@@ -13,10 +13,7 @@ class Coin : public Component {
   void OnVolumeEnter(Collider& other) override;
   void img_false();
 
-  static void Describe(ClassBuilder<Coin>& b) {
-    b.Field("coin_img", &Coin::coin_img);
-    b.Method("img_false", &Coin::img_false);
-  }
+  static void Describe(ClassBuilder<Coin>& b);
 };
 
 }  // namespace cb

@@ -2,11 +2,17 @@
 
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Coinav)
+
+void Coinav::Describe(ClassBuilder<Coinav>& b) {
+  b.Field("coin_img", &Coinav::coin_img);
+  b.Method("img_false", &Coinav::img_false);
+}
 
 void Coinav::OnVolumeEnter(Collider& other) {
   GameObject& coin = other.gameObject();
@@ -17,7 +23,7 @@ void Coinav::OnVolumeEnter(Collider& other) {
   source->Play();
   // A coin without a parent has nothing to take away.
   if (GameObject* holder = coin.Parent()) holder->SetActive(false);
-  ScheduleCall("img_false", 2.0);
+  ScheduleCall(&Coinav::img_false, 2.0);
 }
 
 void Coinav::img_false() { Req(coin_img).SetActive(false); }

@@ -13,10 +13,7 @@ class Coinav : public Component {
   void OnVolumeEnter(Collider& other) override;
   void img_false();
 
-  static void Describe(ClassBuilder<Coinav>& b) {
-    b.Field("coin_img", &Coinav::coin_img);
-    b.Method("img_false", &Coinav::img_false);
-  }
+  static void Describe(ClassBuilder<Coinav>& b);
 };
 
 }  // namespace cb

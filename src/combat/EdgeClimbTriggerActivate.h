@@ -13,9 +13,7 @@ class EdgeClimbTriggerActivate : public Component {
 
   void OnVolumeEnter(Collider& other) override;
 
-  static void Describe(ClassBuilder<EdgeClimbTriggerActivate>& b) {
-    b.Field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
-  }
+  static void Describe(ClassBuilder<EdgeClimbTriggerActivate>& b);
 };
 
 }  // namespace cb

@@ -12,6 +12,7 @@
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
@@ -20,6 +21,39 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(FightingPed_AA)
+
+void FightingPed_AA::Describe(ClassBuilder<FightingPed_AA>& b) {
+  b.Field("animator", &FightingPed_AA::animator)
+      .Field("speed", &FightingPed_AA::speed)
+      .Field("direction", &FightingPed_AA::direction)
+      .Field("body", &FightingPed_AA::body)
+      .Field("notPed", &FightingPed_AA::notPed)
+      .Field("navAgent", &FightingPed_AA::navAgent)
+      .Field("distance", &FightingPed_AA::distance)
+      .Field("TargetDistance", &FightingPed_AA::TargetDistance)
+      .Field("Target", &FightingPed_AA::Target)
+      .Field("dead", &FightingPed_AA::dead)
+      .Field("YPrevAngle", &FightingPed_AA::YPrevAngle)
+      .Field("m_Yaw", &FightingPed_AA::m_Yaw)
+      .Field("punch", &FightingPed_AA::punch)
+      .Field("canPunch", &FightingPed_AA::canPunch)
+      .Field("punchRate", &FightingPed_AA::punchRate)
+      .Field("max_followdistance", &FightingPed_AA::max_followdistance)
+      .Field("rate", &FightingPed_AA::rate)
+      .Field("a", &FightingPed_AA::a)
+      .Field("enemycol", &FightingPed_AA::enemycol)
+      .Field("temphitnumber", &FightingPed_AA::temphitnumber)
+      .Field("effect", &FightingPed_AA::effect)
+      .Field("GroundImact", &FightingPed_AA::GroundImact)
+      .Field("Ragdollplayer", &FightingPed_AA::Ragdollplayer)
+      .Field("PunchImpactPosition", &FightingPed_AA::PunchImpactPosition)
+      .Field("checkplayerinrange", &FightingPed_AA::checkplayerinrange)
+      .Field("effectonetime", &FightingPed_AA::effectonetime);
+  b.Method("UpdateRotation", &FightingPed_AA::UpdateRotation)
+      .Method("numbertozero", &FightingPed_AA::numbertozero)
+      .Method("re_offcollider", &FightingPed_AA::re_offcollider)
+      .Method("backrealplayer", &FightingPed_AA::backrealplayer);
+}
 
 namespace {
 
@@ -147,8 +181,8 @@ void FightingPed_AA::OnFrame() {
         temphitnumber = world().RandomRange(1, 4);
         anim.SetInteger("hitnumber", temphitnumber);
         for (std::size_t i = 0; i < enemycol.size(); ++i) Req(enemycol, i).SetEnabled(true);
-        ScheduleCall("numbertozero", kHitNumberReset);
-        ScheduleCall("re_offcollider", kFistsOff);
+        ScheduleCall(&FightingPed_AA::numbertozero, kHitNumberReset);
+        ScheduleCall(&FightingPed_AA::re_offcollider, kFistsOff);
         punch = false;
       }
     } else {

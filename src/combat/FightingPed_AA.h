@@ -60,38 +60,7 @@ class FightingPed_AA : public Component {
   // The signed shortest turn from `from` to `to`, in (-180, 180].
   static float SignedAngle(float from, float to);
 
-  static void Describe(ClassBuilder<FightingPed_AA>& b) {
-    b.Field("animator", &FightingPed_AA::animator)
-        .Field("speed", &FightingPed_AA::speed)
-        .Field("direction", &FightingPed_AA::direction)
-        .Field("body", &FightingPed_AA::body)
-        .Field("notPed", &FightingPed_AA::notPed)
-        .Field("navAgent", &FightingPed_AA::navAgent)
-        .Field("distance", &FightingPed_AA::distance)
-        .Field("TargetDistance", &FightingPed_AA::TargetDistance)
-        .Field("Target", &FightingPed_AA::Target)
-        .Field("dead", &FightingPed_AA::dead)
-        .Field("YPrevAngle", &FightingPed_AA::YPrevAngle)
-        .Field("m_Yaw", &FightingPed_AA::m_Yaw)
-        .Field("punch", &FightingPed_AA::punch)
-        .Field("canPunch", &FightingPed_AA::canPunch)
-        .Field("punchRate", &FightingPed_AA::punchRate)
-        .Field("max_followdistance", &FightingPed_AA::max_followdistance)
-        .Field("rate", &FightingPed_AA::rate)
-        .Field("a", &FightingPed_AA::a)
-        .Field("enemycol", &FightingPed_AA::enemycol)
-        .Field("temphitnumber", &FightingPed_AA::temphitnumber)
-        .Field("effect", &FightingPed_AA::effect)
-        .Field("GroundImact", &FightingPed_AA::GroundImact)
-        .Field("Ragdollplayer", &FightingPed_AA::Ragdollplayer)
-        .Field("PunchImpactPosition", &FightingPed_AA::PunchImpactPosition)
-        .Field("checkplayerinrange", &FightingPed_AA::checkplayerinrange)
-        .Field("effectonetime", &FightingPed_AA::effectonetime);
-    b.Method("UpdateRotation", &FightingPed_AA::UpdateRotation)
-        .Method("numbertozero", &FightingPed_AA::numbertozero)
-        .Method("re_offcollider", &FightingPed_AA::re_offcollider)
-        .Method("backrealplayer", &FightingPed_AA::backrealplayer);
-  }
+  static void Describe(ClassBuilder<FightingPed_AA>& b);
 
  private:
   // The object measured to and the object chased and faced, by "MyMode";

@@ -12,12 +12,30 @@
 #include "platform/engine/physics/Collision.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(HealthManager_AA)
+
+void HealthManager_AA::Describe(ClassBuilder<HealthManager_AA>& b) {
+  b.Field("HealthBar", &HealthManager_AA::HealthBar)
+      .Field("EnemyTag", &HealthManager_AA::EnemyTag)
+      .Field("HP", &HealthManager_AA::HP)
+      .Field("hp", &HealthManager_AA::hp)
+      .Field("clips", &HealthManager_AA::clips)
+      .Field("gunhitclips", &HealthManager_AA::gunhitclips)
+      .Field("Took", &HealthManager_AA::Took);
+  // Both hits that scene data can reach share the name "OnHit"; the argument picks.
+  b.Method("Die", &HealthManager_AA::Die)
+      .Method("OnHit", static_cast<void (HealthManager_AA::*)()>(&HealthManager_AA::OnHit))
+      .Method("OnHit", static_cast<void (HealthManager_AA::*)(int)>(&HealthManager_AA::OnHit))
+      .Method("off_enemyhealthbar", &HealthManager_AA::off_enemyhealthbar)
+      .Method("offthis_obj", &HealthManager_AA::offthis_obj)
+      .Method("ResetTook", &HealthManager_AA::ResetTook);
+}
 
 namespace {
 
@@ -59,7 +77,7 @@ void HealthManager_AA::UpdateBar() {
 void HealthManager_AA::ShowBarForAWhile() {
   if (Image* bar = HealthBar.Get())
     if (GameObject* holder = bar->gameObject().Parent()) holder->SetActive(true);
-  ScheduleCall("off_enemyhealthbar", kEnemyBarShown);
+  ScheduleCall(&HealthManager_AA::off_enemyhealthbar, kEnemyBarShown);
 }
 
 void HealthManager_AA::Die() {
@@ -75,7 +93,7 @@ void HealthManager_AA::Die() {
     anim.SetInteger("type", kDeathType);
     anim.SetTrigger("Dead");
     PlayRandom(gunhitclips);
-    ScheduleCall("offthis_obj", kFleshHidden);
+    ScheduleCall(&HealthManager_AA::offthis_obj, kFleshHidden);
   }
 }
 
@@ -147,7 +165,7 @@ void HealthManager_AA::OnContact(const Collision& collision) {
   if (Took || !collision.gameObject || collision.gameObject->tag != EnemyTag) return;
   OnHit(collision);
   Took = true;
-  ScheduleCall("ResetTook", kTookLock);
+  ScheduleCall(&HealthManager_AA::ResetTook, kTookLock);
 }
 
 }  // namespace cb

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
+#include <glm/fwd.hpp>
 
 #include "platform/scene/AssetNames.h"
 #include "platform/runtime/Component.h"
@@ -41,22 +40,7 @@ class HealthManager_AA : public Component {
   void offthis_obj();
   void ResetTook();
 
-  static void Describe(ClassBuilder<HealthManager_AA>& b) {
-    b.Field("HealthBar", &HealthManager_AA::HealthBar)
-        .Field("EnemyTag", &HealthManager_AA::EnemyTag)
-        .Field("HP", &HealthManager_AA::HP)
-        .Field("hp", &HealthManager_AA::hp)
-        .Field("clips", &HealthManager_AA::clips)
-        .Field("gunhitclips", &HealthManager_AA::gunhitclips)
-        .Field("Took", &HealthManager_AA::Took);
-    // Both hits that scene data can reach share the name "OnHit"; the argument picks.
-    b.Method("Die", &HealthManager_AA::Die)
-        .Method("OnHit", static_cast<void (HealthManager_AA::*)()>(&HealthManager_AA::OnHit))
-        .Method("OnHit", static_cast<void (HealthManager_AA::*)(int)>(&HealthManager_AA::OnHit))
-        .Method("off_enemyhealthbar", &HealthManager_AA::off_enemyhealthbar)
-        .Method("offthis_obj", &HealthManager_AA::offthis_obj)
-        .Method("ResetTook", &HealthManager_AA::ResetTook);
-  }
+  static void Describe(ClassBuilder<HealthManager_AA>& b);
 
  private:
   void PlayRandom(const std::vector<AudioClip>& list);

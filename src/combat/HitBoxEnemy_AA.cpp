@@ -3,11 +3,17 @@
 #include "combat/HealthManager_AA.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/Collision.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(HitBoxEnemy_AA)
+
+void HitBoxEnemy_AA::Describe(ClassBuilder<HitBoxEnemy_AA>& b) {
+  b.Field("parentobj", &HitBoxEnemy_AA::parentobj).Field("resetanim", &HitBoxEnemy_AA::resetanim);
+  b.Method("onresetcharacterhit", &HitBoxEnemy_AA::onresetcharacterhit).Method("ondamage", &HitBoxEnemy_AA::ondamage);
+}
 
 namespace {
 constexpr double kHitLock = 1.5;
@@ -21,7 +27,7 @@ void HitBoxEnemy_AA::OnFirstFrame() { resetanim = true; }
 
 HealthManager_AA* HitBoxEnemy_AA::TakeHit() {
   resetanim = false;
-  ScheduleCall("onresetcharacterhit", kHitLock);
+  ScheduleCall(&HitBoxEnemy_AA::onresetcharacterhit, kHitLock);
   GameObject& character = Req(parentobj);
   if (character.tag != "Player" && character.tag != "Enemy") return nullptr;
   return &ReqComponent<HealthManager_AA>(parentobj);

@@ -20,10 +20,7 @@ class HitBoxEnemy_AA : public Component {
   // The bullet objects whose solid hits count.
   static bool IsBulletName(const std::string& name);
 
-  static void Describe(ClassBuilder<HitBoxEnemy_AA>& b) {
-    b.Field("parentobj", &HitBoxEnemy_AA::parentobj).Field("resetanim", &HitBoxEnemy_AA::resetanim);
-    b.Method("onresetcharacterhit", &HitBoxEnemy_AA::onresetcharacterhit).Method("ondamage", &HitBoxEnemy_AA::ondamage);
-  }
+  static void Describe(ClassBuilder<HitBoxEnemy_AA>& b);
 
  private:
   // Takes the lock; the character's health when the hit is passed on.

@@ -4,11 +4,29 @@
 
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(NavMeshMovementPoints)
+
+void NavMeshMovementPoints::Describe(ClassBuilder<NavMeshMovementPoints>& b) {
+  b.Field("agent", &NavMeshMovementPoints::agent)
+      .Field("destination", &NavMeshMovementPoints::destination)
+      .Field("MovingPoints", &NavMeshMovementPoints::MovingPoints)
+      .Field("pointCount", &NavMeshMovementPoints::pointCount)
+      .Field("distance", &NavMeshMovementPoints::distance)
+      .Field("previousVel", &NavMeshMovementPoints::previousVel)
+      .Field("targertArray", &NavMeshMovementPoints::targertArray)
+      .Field("canMove", &NavMeshMovementPoints::canMove)
+      .Field("agentDestination", &NavMeshMovementPoints::agentDestination)
+      .Field("targetSwitchDistance", &NavMeshMovementPoints::targetSwitchDistance)
+      .Field("anim", &NavMeshMovementPoints::anim);
+  b.Method("PauseMovement", &NavMeshMovementPoints::PauseMovement)
+      .Method("ResumeMovement", &NavMeshMovementPoints::ResumeMovement)
+      .Method("setcanmove", &NavMeshMovementPoints::setcanmove);
+}
 
 namespace {
 constexpr float kWalkSpeed = 0.5f;

@@ -34,22 +34,7 @@ class NavMeshMovementPoints : public Component {
   void ResumeMovement() { canMove = true; }
   void setcanmove(bool setmove) { canMove = setmove; }
 
-  static void Describe(ClassBuilder<NavMeshMovementPoints>& b) {
-    b.Field("agent", &NavMeshMovementPoints::agent)
-        .Field("destination", &NavMeshMovementPoints::destination)
-        .Field("MovingPoints", &NavMeshMovementPoints::MovingPoints)
-        .Field("pointCount", &NavMeshMovementPoints::pointCount)
-        .Field("distance", &NavMeshMovementPoints::distance)
-        .Field("previousVel", &NavMeshMovementPoints::previousVel)
-        .Field("targertArray", &NavMeshMovementPoints::targertArray)
-        .Field("canMove", &NavMeshMovementPoints::canMove)
-        .Field("agentDestination", &NavMeshMovementPoints::agentDestination)
-        .Field("targetSwitchDistance", &NavMeshMovementPoints::targetSwitchDistance)
-        .Field("anim", &NavMeshMovementPoints::anim);
-    b.Method("PauseMovement", &NavMeshMovementPoints::PauseMovement)
-        .Method("ResumeMovement", &NavMeshMovementPoints::ResumeMovement)
-        .Method("setcanmove", &NavMeshMovementPoints::setcanmove);
-  }
+  static void Describe(ClassBuilder<NavMeshMovementPoints>& b);
 };
 
 }  // namespace cb

@@ -13,7 +13,7 @@ class OffFade : public Component {
   void OnActivated() override;
   void offfnow();
 
-  static void Describe(ClassBuilder<OffFade>& b) { b.Method("offfnow", &OffFade::offfnow); }
+  static void Describe(ClassBuilder<OffFade>& b);
 };
 
 }  // namespace cb

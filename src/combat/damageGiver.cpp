@@ -2,11 +2,16 @@
 
 #include "platform/engine/physics/Collider.h"
 #include "platform/packages/fps/FPSPlayer.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(damageGiver)
+
+void damageGiver::Describe(ClassBuilder<damageGiver>& b) {
+  b.Field("DamageToGive", &damageGiver::DamageToGive).Field("HitFx", &damageGiver::HitFx);
+}
 
 void damageGiver::OnVolumeEnter(Collider& other) {
   GameObject& object = other.gameObject();

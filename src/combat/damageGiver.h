@@ -16,9 +16,7 @@ class damageGiver : public Component {
 
   void OnVolumeEnter(Collider& other) override;
 
-  static void Describe(ClassBuilder<damageGiver>& b) {
-    b.Field("DamageToGive", &damageGiver::DamageToGive).Field("HitFx", &damageGiver::HitFx);
-  }
+  static void Describe(ClassBuilder<damageGiver>& b);
 };
 
 }  // namespace cb

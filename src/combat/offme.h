@@ -13,7 +13,7 @@ class offme : public Component {
   void OnActivated() override;
   void offnow();
 
-  static void Describe(ClassBuilder<offme>& b) { b.Method("offnow", &offme::offnow); }
+  static void Describe(ClassBuilder<offme>& b);
 };
 
 }  // namespace cb

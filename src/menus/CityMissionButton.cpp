@@ -1,12 +1,15 @@
 #include "menus/CityMissionButton.h"
 
 #include "core/ProgressKeys.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(CityMissionButton)
+
+void CityMissionButton::Describe(ClassBuilder<CityMissionButton>& b) { b.Field("button", &CityMissionButton::button); }
 
 void CityMissionButton::OnCreated() { Refresh(); }
 

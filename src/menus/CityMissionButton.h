@@ -19,7 +19,7 @@ class CityMissionButton : public Component {
   void OnCreated() override;
   void OnFrame() override;
 
-  static void Describe(ClassBuilder<CityMissionButton>& b) { b.Field("button", &CityMissionButton::button); }
+  static void Describe(ClassBuilder<CityMissionButton>& b);
 
  private:
   void Refresh();

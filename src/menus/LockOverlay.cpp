@@ -1,8 +1,12 @@
 #include "menus/LockOverlay.h"
 
+#include "platform/reflect/ClassBuilder.h"
+
 namespace cb {
 
 CB_DEFINE_COMPONENT(LockOverlay)
+
+void LockOverlay::Describe(ClassBuilder<LockOverlay>& b) { b.Field("button", &LockOverlay::button); }
 
 void LockOverlay::OnActivated() { Req(button).interactable = false; }
 

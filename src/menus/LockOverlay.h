@@ -17,7 +17,7 @@ class LockOverlay : public Component {
   void OnActivated() override;
   void OnDeactivated() override;
 
-  static void Describe(ClassBuilder<LockOverlay>& b) { b.Field("button", &LockOverlay::button); }
+  static void Describe(ClassBuilder<LockOverlay>& b);
 };
 
 }  // namespace cb

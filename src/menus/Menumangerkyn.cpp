@@ -3,12 +3,41 @@
 #include "core/ProgressKeys.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Menumangerkyn)
+
+void Menumangerkyn::Describe(ClassBuilder<Menumangerkyn>& b) {
+  b.Field("LockM1", &Menumangerkyn::LockM1)
+      .Field("Modes", &Menumangerkyn::Modes)
+      .Field("Lockfirst", &Menumangerkyn::Lockfirst)
+      .Field("LevelaPanel", &Menumangerkyn::LevelaPanel)
+      .Field("ModeLock", &Menumangerkyn::ModeLock)
+      .Field("Modehover", &Menumangerkyn::Modehover)
+      .Field("levelHover", &Menumangerkyn::levelHover)
+      .Field("levelHover2", &Menumangerkyn::levelHover2)
+      .Field("loading", &Menumangerkyn::loading)
+      .Field("mybtnclick", &Menumangerkyn::mybtnclick)
+      .Field("myclip", &Menumangerkyn::myclip)
+      .Field("mode_selection", &Menumangerkyn::mode_selection)
+      .Field("level_selection", &Menumangerkyn::level_selection)
+      .Field("level5text", &Menumangerkyn::level5text)
+      .Field("level6text", &Menumangerkyn::level6text);
+  b.Method("back", &Menumangerkyn::back)
+      .Method("Mode", &Menumangerkyn::Mode)
+      .Method("map", &Menumangerkyn::map)
+      .Method("load_levelSelection", &Menumangerkyn::load_levelSelection)
+      .Method("load_mapselection", &Menumangerkyn::load_mapselection)
+      .Method("Mode_Selection", &Menumangerkyn::Mode_Selection)
+      .Method("selectbtnMode", &Menumangerkyn::selectbtnMode)
+      .Method("SelectLevelM1", &Menumangerkyn::SelectLevelM1)
+      .Method("SelectLevelFirst", &Menumangerkyn::SelectLevelFirst)
+      .Method("LoadScene", &Menumangerkyn::LoadScene);
+}
 
 void Menumangerkyn::Click() {
   AudioSource& source = Req(mybtnclick);
@@ -60,12 +89,12 @@ void Menumangerkyn::back() { world().LoadScene(scenes::kCitySelectionkyn); }
 
 void Menumangerkyn::Mode() {
   Req(mode_selection).SetActive(false);
-  ScheduleCall("load_levelSelection", 0.0);
+  ScheduleCall(&Menumangerkyn::load_levelSelection, 0.0);
 }
 
 void Menumangerkyn::map() {
   Req(loading).SetActive(true);
-  ScheduleCall("load_levelSelection", kMapDelay);
+  ScheduleCall(&Menumangerkyn::load_levelSelection, kMapDelay);
 }
 
 void Menumangerkyn::load_levelSelection() {

@@ -50,33 +50,7 @@ class Menumangerkyn : public Component {
   static constexpr double kMapDelay = 5.0;
   static constexpr double kLevelLoadDelay = 1.0;
 
-  static void Describe(ClassBuilder<Menumangerkyn>& b) {
-    b.Field("LockM1", &Menumangerkyn::LockM1)
-        .Field("Modes", &Menumangerkyn::Modes)
-        .Field("Lockfirst", &Menumangerkyn::Lockfirst)
-        .Field("LevelaPanel", &Menumangerkyn::LevelaPanel)
-        .Field("ModeLock", &Menumangerkyn::ModeLock)
-        .Field("Modehover", &Menumangerkyn::Modehover)
-        .Field("levelHover", &Menumangerkyn::levelHover)
-        .Field("levelHover2", &Menumangerkyn::levelHover2)
-        .Field("loading", &Menumangerkyn::loading)
-        .Field("mybtnclick", &Menumangerkyn::mybtnclick)
-        .Field("myclip", &Menumangerkyn::myclip)
-        .Field("mode_selection", &Menumangerkyn::mode_selection)
-        .Field("level_selection", &Menumangerkyn::level_selection)
-        .Field("level5text", &Menumangerkyn::level5text)
-        .Field("level6text", &Menumangerkyn::level6text);
-    b.Method("back", &Menumangerkyn::back)
-        .Method("Mode", &Menumangerkyn::Mode)
-        .Method("map", &Menumangerkyn::map)
-        .Method("load_levelSelection", &Menumangerkyn::load_levelSelection)
-        .Method("load_mapselection", &Menumangerkyn::load_mapselection)
-        .Method("Mode_Selection", &Menumangerkyn::Mode_Selection)
-        .Method("selectbtnMode", &Menumangerkyn::selectbtnMode)
-        .Method("SelectLevelM1", &Menumangerkyn::SelectLevelM1)
-        .Method("SelectLevelFirst", &Menumangerkyn::SelectLevelFirst)
-        .Method("LoadScene", &Menumangerkyn::LoadScene);
-  }
+  static void Describe(ClassBuilder<Menumangerkyn>& b);
 
  private:
   void Click();

@@ -5,6 +5,7 @@
 #include "core/ProgressKeys.h"
 #include "platform/engine/services/AppServices.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/runtime/World.h"
@@ -12,6 +13,34 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(PricedSelection)
+
+void PricedSelection::Describe(ClassBuilder<PricedSelection>& b) {
+  b.Field("vehiclePrice", &PricedSelection::vehiclePrice)
+      .Field("playButton", &PricedSelection::playButton)
+      .Field("touchbtn", &PricedSelection::touchbtn)
+      .Field("Lock", &PricedSelection::Lock)
+      .Field("BuyButton", &PricedSelection::BuyButton)
+      .Field("LoadingPanel", &PricedSelection::LoadingPanel)
+      .Field("insuficientCash", &PricedSelection::insuficientCash)
+      .Field("vehicleList", &PricedSelection::vehicleList)
+      .Field("Spawnablevehicle", &PricedSelection::Spawnablevehicle)
+      .Field("vehiclesPrice", &PricedSelection::vehiclesPrice)
+      .Field("Specifications", &PricedSelection::Specifications)
+      .Field("Players", &PricedSelection::Players)
+      .Field("mybtnclick", &PricedSelection::mybtnclick)
+      .Field("myclip", &PricedSelection::myclip)
+      .Field("btnclip", &PricedSelection::btnclip)
+      .Field("isLocked", &PricedSelection::isLocked)
+      .Field("vehicleindex", &PricedSelection::vehicleindex);
+  b.Method("NextVehicle", &PricedSelection::NextVehicle)
+      .Method("PreviousVehicle", &PricedSelection::PreviousVehicle)
+      .Method("SelectVehicle", &PricedSelection::SelectVehicle)
+      .Method("ShowDialogs", &PricedSelection::ShowDialogs)
+      .Method("Wait", &PricedSelection::Wait)
+      .Method("Play", &PricedSelection::Play)
+      .Method("Loadscene", &PricedSelection::Loadscene)
+      .Method("Back", &PricedSelection::Back);
+}
 
 bool PricedSelection::Owned(int entry) const { return world().Store().ReadInt(FlagKey(entry)) == 1; }
 
@@ -113,7 +142,7 @@ void PricedSelection::ShowDialogs() {
   }
   // Too few coins, an entry that is not for sale, or one already owned.
   Req(insuficientCash).SetActive(true);
-  ScheduleCall("Wait", kNoticeSeconds);
+  ScheduleCall(&PricedSelection::Wait, kNoticeSeconds);
 }
 
 void PricedSelection::Wait() { Req(insuficientCash).SetActive(false); }
@@ -123,7 +152,7 @@ void PricedSelection::Play() {
   PlayClip(btnclip);
   HideModels();
   Req(LoadingPanel).SetActive(true);
-  ScheduleCall("Loadscene", kLoadDelay);
+  ScheduleCall(&PricedSelection::Loadscene, kLoadDelay);
 }
 
 void PricedSelection::Loadscene() { world().LoadScene(scenes::kGamePlaykyn); }

@@ -62,33 +62,7 @@ class PricedSelection : public Component {
   static constexpr double kNoticeSeconds = 2.5;
   static constexpr double kLoadDelay = 1.0;
 
-  static void Describe(ClassBuilder<PricedSelection>& b) {
-    b.Field("vehiclePrice", &PricedSelection::vehiclePrice)
-        .Field("playButton", &PricedSelection::playButton)
-        .Field("touchbtn", &PricedSelection::touchbtn)
-        .Field("Lock", &PricedSelection::Lock)
-        .Field("BuyButton", &PricedSelection::BuyButton)
-        .Field("LoadingPanel", &PricedSelection::LoadingPanel)
-        .Field("insuficientCash", &PricedSelection::insuficientCash)
-        .Field("vehicleList", &PricedSelection::vehicleList)
-        .Field("Spawnablevehicle", &PricedSelection::Spawnablevehicle)
-        .Field("vehiclesPrice", &PricedSelection::vehiclesPrice)
-        .Field("Specifications", &PricedSelection::Specifications)
-        .Field("Players", &PricedSelection::Players)
-        .Field("mybtnclick", &PricedSelection::mybtnclick)
-        .Field("myclip", &PricedSelection::myclip)
-        .Field("btnclip", &PricedSelection::btnclip)
-        .Field("isLocked", &PricedSelection::isLocked)
-        .Field("vehicleindex", &PricedSelection::vehicleindex);
-    b.Method("NextVehicle", &PricedSelection::NextVehicle)
-        .Method("PreviousVehicle", &PricedSelection::PreviousVehicle)
-        .Method("SelectVehicle", &PricedSelection::SelectVehicle)
-        .Method("ShowDialogs", &PricedSelection::ShowDialogs)
-        .Method("Wait", &PricedSelection::Wait)
-        .Method("Play", &PricedSelection::Play)
-        .Method("Loadscene", &PricedSelection::Loadscene)
-        .Method("Back", &PricedSelection::Back);
-  }
+  static void Describe(ClassBuilder<PricedSelection>& b);
 
  protected:
   // The model-set template and its placement, under each screen's own field names.

@@ -6,11 +6,31 @@
 #include "core/WebLinks.h"
 #include "platform/engine/services/AppServices.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Start_Scenekyn)
+
+void Start_Scenekyn::Describe(ClassBuilder<Start_Scenekyn>& b) {
+  b.Field("loading", &Start_Scenekyn::loading)
+      .Field("volon", &Start_Scenekyn::volon)
+      .Field("voloff", &Start_Scenekyn::voloff)
+      .Field("mainchar", &Start_Scenekyn::mainchar);
+  b.Method("Play", &Start_Scenekyn::Play)
+      .Method("play2", &Start_Scenekyn::play2)
+      .Method("level_mode", &Start_Scenekyn::level_mode)
+      .Method("loadscene", &Start_Scenekyn::loadscene)
+      .Method("back", &Start_Scenekyn::back)
+      .Method("cutscene", &Start_Scenekyn::cutscene)
+      .Method("yes", &Start_Scenekyn::yes)
+      .Method("volumeon", &Start_Scenekyn::volumeon)
+      .Method("volumeoff", &Start_Scenekyn::volumeoff)
+      .Method("Rateuss", &Start_Scenekyn::Rateuss)
+      .Method("Moree", &Start_Scenekyn::Moree)
+      .Method("privacy", &Start_Scenekyn::privacy);
+}
 
 void Start_Scenekyn::OnCreated() {
   // Only the button of the volume in force is disabled; a volume that is neither
@@ -24,7 +44,7 @@ void Start_Scenekyn::OnCreated() {
 
 void Start_Scenekyn::Play() {
   Req(loading).SetActive(true);
-  ScheduleCall("play2", kLoadDelay);
+  ScheduleCall(&Start_Scenekyn::play2, kLoadDelay);
   Req(mainchar).SetActive(false);
 }
 
@@ -32,7 +52,7 @@ void Start_Scenekyn::play2() { world().LoadScene(scenes::kCitySelectionkyn); }
 
 void Start_Scenekyn::level_mode() {
   Req(loading).SetActive(true);
-  ScheduleCall("loadscene", kLoadDelay);
+  ScheduleCall(&Start_Scenekyn::loadscene, kLoadDelay);
 }
 
 void Start_Scenekyn::loadscene() { world().LoadScene(scenes::kMainMenukyn); }

@@ -34,24 +34,7 @@ class Start_Scenekyn : public Component {
   // The delay of Play and level_mode, in scaled seconds.
   static constexpr double kLoadDelay = 5.0;
 
-  static void Describe(ClassBuilder<Start_Scenekyn>& b) {
-    b.Field("loading", &Start_Scenekyn::loading)
-        .Field("volon", &Start_Scenekyn::volon)
-        .Field("voloff", &Start_Scenekyn::voloff)
-        .Field("mainchar", &Start_Scenekyn::mainchar);
-    b.Method("Play", &Start_Scenekyn::Play)
-        .Method("play2", &Start_Scenekyn::play2)
-        .Method("level_mode", &Start_Scenekyn::level_mode)
-        .Method("loadscene", &Start_Scenekyn::loadscene)
-        .Method("back", &Start_Scenekyn::back)
-        .Method("cutscene", &Start_Scenekyn::cutscene)
-        .Method("yes", &Start_Scenekyn::yes)
-        .Method("volumeon", &Start_Scenekyn::volumeon)
-        .Method("volumeoff", &Start_Scenekyn::volumeoff)
-        .Method("Rateuss", &Start_Scenekyn::Rateuss)
-        .Method("Moree", &Start_Scenekyn::Moree)
-        .Method("privacy", &Start_Scenekyn::privacy);
-  }
+  static void Describe(ClassBuilder<Start_Scenekyn>& b);
 };
 
 }  // namespace cb

@@ -1,5 +1,6 @@
 #include "menus/VehicleSelection.h"
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 #include "core/ProgressKeys.h"
@@ -7,6 +8,12 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(VehicleSelection)
+
+void VehicleSelection::Describe(ClassBuilder<VehicleSelection>& b) {
+  b.Inherits<PricedSelection>();
+  b.Field("spawnpoint", &VehicleSelection::spawnpoint).Field("Spawnplayer", &VehicleSelection::Spawnplayer);
+  b.Method("Monster_Select", &VehicleSelection::Monster_Select);
+}
 
 std::string VehicleSelection::FlagKey(int entry) const { return keys::VehicleKey(entry + 1); }
 

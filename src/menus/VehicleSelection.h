@@ -20,11 +20,7 @@ class VehicleSelection : public PricedSelection {
 
   std::string FlagKey(int entry) const override;
 
-  static void Describe(ClassBuilder<VehicleSelection>& b) {
-    b.Inherits<PricedSelection>();
-    b.Field("spawnpoint", &VehicleSelection::spawnpoint).Field("Spawnplayer", &VehicleSelection::Spawnplayer);
-    b.Method("Monster_Select", &VehicleSelection::Monster_Select);
-  }
+  static void Describe(ClassBuilder<VehicleSelection>& b);
 
  protected:
   const ObjectRef& ModelTemplate() const override { return Spawnplayer; }

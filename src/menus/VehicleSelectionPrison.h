@@ -25,12 +25,7 @@ class VehicleSelectionPrison : public PricedSelection {
   // Entries below this use the screen's own flags; the others are shared.
   static constexpr int kOwnFlags = keys::kVehiclePrisonSlots;
 
-  static void Describe(ClassBuilder<VehicleSelectionPrison>& b) {
-    b.Inherits<PricedSelection>();
-    b.Field("spawnpoitnplayer", &VehicleSelectionPrison::spawnpoitnplayer)
-        .Field("SpawnPlayers", &VehicleSelectionPrison::SpawnPlayers);
-    b.Method("SelectPrison", &VehicleSelectionPrison::SelectPrison);
-  }
+  static void Describe(ClassBuilder<VehicleSelectionPrison>& b);
 
  protected:
   const ObjectRef& ModelTemplate() const override { return SpawnPlayers; }

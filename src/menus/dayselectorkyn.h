@@ -10,9 +10,7 @@ class dayselectorkyn : public Component {
   void back();
   void next();
 
-  static void Describe(ClassBuilder<dayselectorkyn>& b) {
-    b.Method("back", &dayselectorkyn::back).Method("next", &dayselectorkyn::next);
-  }
+  static void Describe(ClassBuilder<dayselectorkyn>& b);
 };
 
 }  // namespace cb

@@ -3,12 +3,26 @@
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(playerselection)
+
+void playerselection::Describe(ClassBuilder<playerselection>& b) {
+  b.Field("selectb", &playerselection::selectb)
+      .Field("LoadingPanel", &playerselection::LoadingPanel)
+      .Field("anim", &playerselection::anim)
+      .Field("mybtnclick", &playerselection::mybtnclick)
+      .Field("btnclip", &playerselection::btnclip);
+  b.Method("selectcharactor", &playerselection::selectcharactor)
+      .Method("selectbutton", &playerselection::selectbutton)
+      .Method("Play", &playerselection::Play)
+      .Method("Loadscene", &playerselection::Loadscene)
+      .Method("backbutton", &playerselection::backbutton);
+}
 
 void playerselection::OnFirstFrame() {
   // Every visit starts with nothing picked, whatever an earlier visit left.
@@ -31,7 +45,7 @@ void playerselection::selectcharactor(int charid) {
 void playerselection::selectbutton() {
   if (world().Store().ReadInt(keys::kSelectedCharactor) == 0) return;  // nothing picked
   Req(anim).Play(kConfirmState);
-  ScheduleCall("Play", kConfirmSeconds);
+  ScheduleCall(&playerselection::Play, kConfirmSeconds);
 }
 
 void playerselection::Play() {
@@ -39,7 +53,7 @@ void playerselection::Play() {
   store.WriteInt(keys::kMyPlayerPrison, store.ReadInt(keys::kSelectedCharactor));
   Click();
   Req(LoadingPanel).SetActive(true);
-  ScheduleCall("Loadscene", kLoadDelay);
+  ScheduleCall(&playerselection::Loadscene, kLoadDelay);
 }
 
 void playerselection::Loadscene() {

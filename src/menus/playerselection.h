@@ -30,18 +30,7 @@ class playerselection : public Component {
   static constexpr double kConfirmSeconds = 2.0;
   static constexpr double kLoadDelay = 1.0;
 
-  static void Describe(ClassBuilder<playerselection>& b) {
-    b.Field("selectb", &playerselection::selectb)
-        .Field("LoadingPanel", &playerselection::LoadingPanel)
-        .Field("anim", &playerselection::anim)
-        .Field("mybtnclick", &playerselection::mybtnclick)
-        .Field("btnclip", &playerselection::btnclip);
-    b.Method("selectcharactor", &playerselection::selectcharactor)
-        .Method("selectbutton", &playerselection::selectbutton)
-        .Method("Play", &playerselection::Play)
-        .Method("Loadscene", &playerselection::Loadscene)
-        .Method("backbutton", &playerselection::backbutton);
-  }
+  static void Describe(ClassBuilder<playerselection>& b);
 
  private:
   void Click();

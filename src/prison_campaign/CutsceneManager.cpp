@@ -2,6 +2,7 @@
 
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
 #include "prison_campaign/LevelHandlers.h"
@@ -10,6 +11,13 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(CutsceneManager)
+
+void CutsceneManager::Describe(ClassBuilder<CutsceneManager>& b) {
+  using C = CutsceneManager;
+  b.Field("policeobjects", &C::policeobjects).Field("phonecivilian", &C::phonecivilian);
+  b.Field("girlpick", &C::girlpick).Field("girldoown", &C::girldoown);
+  b.Method("pickgirl", &C::pickgirl);
+}
 
 void CutsceneManager::OnFirstFrame() {
   switch (world().Store().ReadInt(keys::kMyCurrentLevelFirst)) {

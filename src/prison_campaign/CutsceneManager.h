@@ -24,12 +24,7 @@ class CutsceneManager : public Component {
   Sequence Playertomonster();
   void pickgirl();
 
-  static void Describe(ClassBuilder<CutsceneManager>& b) {
-    using C = CutsceneManager;
-    b.Field("policeobjects", &C::policeobjects).Field("phonecivilian", &C::phonecivilian);
-    b.Field("girlpick", &C::girlpick).Field("girldoown", &C::girldoown);
-    b.Method("pickgirl", &C::pickgirl);
-  }
+  static void Describe(ClassBuilder<CutsceneManager>& b);
 };
 
 }  // namespace cb

@@ -8,6 +8,7 @@
 #include "platform/engine/navigation/NavMeshAgent.h"
 #include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
@@ -15,6 +16,26 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(LevelHandlers)
+
+void LevelHandlers::Describe(ClassBuilder<LevelHandlers>& b) {
+  using H = LevelHandlers;
+  b.Field("FinalPanel", &H::FinalPanel).Field("enemyafterconv", &H::enemyafterconv).Field("stones", &H::stones);
+  b.Field("positionstoneplayyer", &H::positionstoneplayyer).Field("MsgPanel", &H::MsgPanel);
+  b.Field("Convers", &H::Convers).Field("SecondGrouppoint", &H::SecondGrouppoint).Field("TalkFirst", &H::TalkFirst);
+  b.Field("Counter", &H::Counter).Field("blokimg", &H::blokimg).Field("nextbtn", &H::nextbtn).Field("thibtn", &H::thibtn);
+  b.Field("fade", &H::fade).Field("MainGatecollider", &H::MainGatecollider).Field("comode", &H::comode);
+  b.Field("Dust", &H::Dust).Field("rockpart", &H::rockpart).Field("Fillnow", &H::Fillnow);
+  b.Field("fillimg", &H::fillimg).Field("Stonecrackfill", &H::Stonecrackfill).Field("filler", &H::filler);
+  b.Field("stonefiler", &H::stonefiler).Field("once", &H::once).Field("justone", &H::justone);
+  b.Field("seconAttack", &H::seconAttack).Field("stroke", &H::stroke).Field("finishfixing", &H::finishfixing);
+
+  b.Method("PanelOn", &H::PanelOn).Method("FinalPanelOn", &H::FinalPanelOn).Method("panelok", &H::panelok);
+  b.Method("FirstLevelbtn", &H::FirstLevelbtn).Method("Convesationfinish", &H::Convesationfinish);
+  b.Method("nexbtn", &H::nexbtn).Method("StoneCrack", &H::StoneCrack).Method("cracker", &H::cracker);
+  b.Method("btnOn", &H::btnOn).Method("Complete", &H::Complete);
+  b.Method("comodefixdown", &H::comodefixdown).Method("comodefixUp", &H::comodefixUp);
+  b.Method("ComodeFill", &H::ComodeFill).Method("Pauuse", &H::Pauuse).Method("ArrestScene", &H::ArrestScene);
+}
 
 namespace {
 constexpr int kStoneWallLevel = 4;
@@ -73,11 +94,11 @@ void LevelHandlers::OnFrame() {
     seconAttack = true;
   }
   if (CurrentLevel() == kLastEnemyMessageLevel && killed == manager.TotalEnemies - 1 && !justone) {
-    ScheduleCall("PanelOn", 2.0);
+    ScheduleCall(&LevelHandlers::PanelOn, 2.0);
     justone = true;
   }
   if (killed == manager.TotalEnemies && !once) {
-    ScheduleCall("FinalPanelOn", 4.0);
+    ScheduleCall(&LevelHandlers::FinalPanelOn, 4.0);
     once = true;
   }
   if (Fillnow) {
@@ -166,13 +187,13 @@ void LevelHandlers::Convesationfinish() {
 void LevelHandlers::StoneCrack() {
   const std::int32_t level = CurrentLevel();
   if (level == kStoneWallLevel) {
-    ScheduleCall("btnOn", 1.0);
+    ScheduleCall(&LevelHandlers::btnOn, 1.0);
     if (stroke <= 2)
       SetBackIdle(0, true);
     else if (stroke <= 5)
       SetBackIdle(1, true);
   } else if (level == kCommodeLevel) {
-    ScheduleCall("btnOn", 2.0);
+    ScheduleCall(&LevelHandlers::btnOn, 2.0);
     if (stroke <= 5) SetBackIdle(0, true);
   }
   stroke += 1;
@@ -194,7 +215,7 @@ void LevelHandlers::cracker() {
     if (stroke == kStrokes) ReqComponent<Animator>(comode).SetEnabled(true);
   } else if (level == kCommodeAnimationLevel) {
     ReqComponent<Animator>(comode).SetEnabled(true);
-    ScheduleCall("Complete", 3.0);
+    ScheduleCall(&LevelHandlers::Complete, 3.0);
   }
 }
 
@@ -225,7 +246,7 @@ void LevelHandlers::btnOn() {
     if (stroke == kStrokes) {
       ReqComponent<Animator>(comode).SetEnabled(true);
       SetBackIdle(0, false);
-      ScheduleCall("Complete", 4.0);
+      ScheduleCall(&LevelHandlers::Complete, 4.0);
       return;
     }
   } else {

@@ -64,25 +64,7 @@ class LevelHandlers : public Component {
   void Pauuse();
   Sequence ArrestScene();
 
-  static void Describe(ClassBuilder<LevelHandlers>& b) {
-    using H = LevelHandlers;
-    b.Field("FinalPanel", &H::FinalPanel).Field("enemyafterconv", &H::enemyafterconv).Field("stones", &H::stones);
-    b.Field("positionstoneplayyer", &H::positionstoneplayyer).Field("MsgPanel", &H::MsgPanel);
-    b.Field("Convers", &H::Convers).Field("SecondGrouppoint", &H::SecondGrouppoint).Field("TalkFirst", &H::TalkFirst);
-    b.Field("Counter", &H::Counter).Field("blokimg", &H::blokimg).Field("nextbtn", &H::nextbtn).Field("thibtn", &H::thibtn);
-    b.Field("fade", &H::fade).Field("MainGatecollider", &H::MainGatecollider).Field("comode", &H::comode);
-    b.Field("Dust", &H::Dust).Field("rockpart", &H::rockpart).Field("Fillnow", &H::Fillnow);
-    b.Field("fillimg", &H::fillimg).Field("Stonecrackfill", &H::Stonecrackfill).Field("filler", &H::filler);
-    b.Field("stonefiler", &H::stonefiler).Field("once", &H::once).Field("justone", &H::justone);
-    b.Field("seconAttack", &H::seconAttack).Field("stroke", &H::stroke).Field("finishfixing", &H::finishfixing);
-
-    b.Method("PanelOn", &H::PanelOn).Method("FinalPanelOn", &H::FinalPanelOn).Method("panelok", &H::panelok);
-    b.Method("FirstLevelbtn", &H::FirstLevelbtn).Method("Convesationfinish", &H::Convesationfinish);
-    b.Method("nexbtn", &H::nexbtn).Method("StoneCrack", &H::StoneCrack).Method("cracker", &H::cracker);
-    b.Method("btnOn", &H::btnOn).Method("Complete", &H::Complete);
-    b.Method("comodefixdown", &H::comodefixdown).Method("comodefixUp", &H::comodefixUp);
-    b.Method("ComodeFill", &H::ComodeFill).Method("Pauuse", &H::Pauuse).Method("ArrestScene", &H::ArrestScene);
-  }
+  static void Describe(ClassBuilder<LevelHandlers>& b);
 
  private:
   std::int32_t CurrentLevel() const;

@@ -11,6 +11,7 @@
 #include "platform/engine/view/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/minimap/Minimap.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/packages/fps/WeaponSet.h"
@@ -20,6 +21,47 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(LevelManagerMasterFirst)
+
+void LevelManagerMasterFirst::Describe(ClassBuilder<LevelManagerMasterFirst>& b) {
+  using M = LevelManagerMasterFirst;
+  b.Field("success1", &M::success1).Field("weaponsset", &M::weaponsset).Field("weapons", &M::weapons);
+  b.Field("Levels", &M::Levels).Field("Objectives", &M::Objectives);
+  b.Field("pent", &M::pent).Field("shirt", &M::shirt);
+  b.Field("prisonpent", &M::prisonpent).Field("simplepent", &M::simplepent);
+  b.Field("blackpent", &M::blackpent).Field("greenpent", &M::greenpent);
+  b.Field("prisonshirt", &M::prisonshirt).Field("blueshirt", &M::blueshirt);
+  b.Field("simpleshirt", &M::simpleshirt).Field("greenshirt", &M::greenshirt);
+  b.Field("PlayerPosition", &M::PlayerPosition).Field("Carposition", &M::Carposition);
+  b.Field("Bag", &M::Bag).Field("hammer", &M::hammer).Field("hammerdemo", &M::hammerdemo);
+  b.Field("Showel", &M::Showel).Field("Showeldemo", &M::Showeldemo).Field("Flowers", &M::Flowers);
+  b.Field("MonsterHanMagicStick", &M::MonsterHanMagicStick);
+  b.Field("myPlayer", &M::myPlayer).Field("myPlayerCam", &M::myPlayerCam).Field("Shooter", &M::Shooter);
+  b.Field("FPSMain", &M::FPSMain).Field("RFPScanvas", &M::RFPScanvas).Field("DialogCanvas", &M::DialogCanvas);
+  b.Field("Minimap", &M::Minimap).Field("FPS_items", &M::FPS_items);
+  b.Field("gatecollider", &M::gatecollider).Field("GlasssAnim", &M::GlasssAnim);
+  b.Field("Enemies", &M::Enemies).Field("TotalEnemies", &M::TotalEnemies).Field("killedEnemies", &M::killedEnemies);
+  b.Field("Levelss", &M::Levelss).Field("totalenemy", &M::totalenemy).Field("killedenemy", &M::killedenemy);
+  b.Field("secondGroup", &M::secondGroup).Field("MyGroup", &M::MyGroup);
+  b.Field("OpenLevel", &M::OpenLevel).Field("SpawnPoint", &M::SpawnPoint);
+  b.Field("OpenDemo", &M::OpenDemo).Field("SpawnPointDemo", &M::SpawnPointDemo).Field("MyDemo", &M::MyDemo);
+  b.Field("rcccnvs", &M::rcccnvs).Field("rcccam", &M::rcccam).Field("Car", &M::Car);
+  b.Field("Successpanel", &M::Successpanel).Field("Failpanel", &M::Failpanel).Field("Pausepanel", &M::Pausepanel);
+  b.Field("JoyStick", &M::JoyStick).Field("Run", &M::Run);
+  b.Field("MyType", &M::MyType).Field("custom", &M::custom);
+  b.Field("mytypeclip", &M::mytypeclip).Field("clearsound", &M::clearsound).Field("enemyappear", &M::enemyappear);
+  b.Field("crosshair", &M::crosshair).Field("enemyshown", &M::enemyshown);
+  b.Field("PrisonBoy", &M::PrisonBoy).Field("PrisonGirl", &M::PrisonGirl).Field("Monsteravat", &M::Monsteravat);
+  b.Field("Maincharacter", &M::Maincharacter);
+  b.Field("Man", &M::Man).Field("Girl", &M::Girl).Field("Monster", &M::Monster);
+  b.Field("coinimage", &M::coinimage).Field("levelno", &M::levelno).Field("Once", &M::Once);
+
+  b.Method("MissionStart", &M::MissionStart).Method("ObjectiveOk", &M::ObjectiveOk);
+  b.Method("Success", &M::Success).Method("Failed", &M::Failed);
+  b.Method("Paused", &M::Paused).Method("Resume", &M::Resume);
+  b.Method("Home", &M::Home).Method("Restart", &M::Restart).Method("Next", &M::Next);
+  b.Method("waitforsuccess", &M::waitforsuccess).Method("waitforsuccess2", &M::waitforsuccess2);
+  b.Method("victorytosucces", &M::victorytosucces).Method("Moree", &M::Moree);
+}
 
 namespace {
 // The first-person view draws nothing until the objective is acknowledged.
@@ -227,8 +269,8 @@ void LevelManagerMasterFirst::Next() {
   world().SetListenerVolume(1.0f);
 }
 
-void LevelManagerMasterFirst::waitforsuccess() { ScheduleCall("Success", 10.0); }
-void LevelManagerMasterFirst::waitforsuccess2() { ScheduleCall("Success", 4.0); }
+void LevelManagerMasterFirst::waitforsuccess() { ScheduleCall(&LevelManagerMasterFirst::Success, 10.0); }
+void LevelManagerMasterFirst::waitforsuccess2() { ScheduleCall(&LevelManagerMasterFirst::Success, 4.0); }
 void LevelManagerMasterFirst::victorytosucces() { Req(success1).SetActive(true); }
 
 void LevelManagerMasterFirst::Moree() { world().Service<AppServices>().OpenUrl(std::string(weblinks::kMoreGames)); }

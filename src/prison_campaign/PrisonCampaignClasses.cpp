@@ -13,6 +13,10 @@
 
 namespace cb {
 
+namespace {
+std::string TrueOrFalse(bool value) { return value ? "true" : "false"; }
+}  // namespace
+
 void RegisterPrisonCampaignClasses(ClassRegistry& registry) {
   registry.Add<LevelManagerMasterFirst>();
   registry.Add<LevelHandlers>();
@@ -23,14 +27,13 @@ void RegisterPrisonCampaignClasses(ClassRegistry& registry) {
 
   // Each reader names the class-wide value itself: the values are per thread, so a
   // reference taken here would read the registering thread's copy.
-  const auto text = [](bool value) { return std::string(value ? "true" : "false"); };
   ClassWideValues::Register("LevelManagerMasterFirst.KilledCounter",
                             [] { return std::to_string(LevelManagerMasterFirst::KilledCounter.Get()); });
   ClassWideValues::Register("LevelManagerMasterFirst.nexttoselection",
-                            [text] { return text(LevelManagerMasterFirst::nexttoselection.Get()); });
-  ClassWideValues::Register("TimeController.isTimeOver", [text] { return text(TimeController::isTimeOver.Get()); });
-  ClassWideValues::Register("TimeController.isGamePaused", [text] { return text(TimeController::isGamePaused.Get()); });
-  ClassWideValues::Register("TimeController.isAttackMode", [text] { return text(TimeController::isAttackMode.Get()); });
+                            [] { return TrueOrFalse(LevelManagerMasterFirst::nexttoselection.Get()); });
+  ClassWideValues::Register("TimeController.isTimeOver", [] { return TrueOrFalse(TimeController::isTimeOver.Get()); });
+  ClassWideValues::Register("TimeController.isGamePaused", [] { return TrueOrFalse(TimeController::isGamePaused.Get()); });
+  ClassWideValues::Register("TimeController.isAttackMode", [] { return TrueOrFalse(TimeController::isAttackMode.Get()); });
 }
 
 }  // namespace cb

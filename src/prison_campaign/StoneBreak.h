@@ -10,7 +10,7 @@ class StoneBreak : public Component {
   // The tool's hit: `cracker` on the running level events.
   void Stonesss();
 
-  static void Describe(ClassBuilder<StoneBreak>& b) { b.Method("Stonesss", &StoneBreak::Stonesss); }
+  static void Describe(ClassBuilder<StoneBreak>& b);
 };
 
 }  // namespace cb

@@ -1,5 +1,6 @@
 #include "prison_campaign/TimeController.h"
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 #include <cmath>
@@ -9,6 +10,14 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(TimeController)
+
+void TimeController::Describe(ClassBuilder<TimeController>& b) {
+  using T = TimeController;
+  b.Field("timecounterText", &T::timecounterText).Field("TimeUptext", &T::TimeUptext);
+  b.Field("timeToCompleteLevels", &T::timeToCompleteLevels).Field("timeToCompleteLevel", &T::timeToCompleteLevel);
+  b.Field("checkIt", &T::checkIt).Field("remainder", &T::remainder);
+  b.Method("starton_failtime", &T::starton_failtime);
+}
 
 namespace {
 constexpr float kRestartSeconds = 10.0f;

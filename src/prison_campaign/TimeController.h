@@ -35,13 +35,7 @@ class TimeController : public Component {
   // (minutes of 10 or more print in full, so 600 s reads "00:010:00").
   static std::string Format(float remaining);
 
-  static void Describe(ClassBuilder<TimeController>& b) {
-    using T = TimeController;
-    b.Field("timecounterText", &T::timecounterText).Field("TimeUptext", &T::TimeUptext);
-    b.Field("timeToCompleteLevels", &T::timeToCompleteLevels).Field("timeToCompleteLevel", &T::timeToCompleteLevel);
-    b.Field("checkIt", &T::checkIt).Field("remainder", &T::remainder);
-    b.Method("starton_failtime", &T::starton_failtime);
-  }
+  static void Describe(ClassBuilder<TimeController>& b);
 };
 
 }  // namespace cb

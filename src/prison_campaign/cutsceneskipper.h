@@ -10,7 +10,7 @@ class cutsceneskipper : public Component {
   // Loads "MainGamePlayFIRST"; leaves the time scale and the store alone.
   void skipcutscene();
 
-  static void Describe(ClassBuilder<cutsceneskipper>& b) { b.Method("skipcutscene", &cutsceneskipper::skipcutscene); }
+  static void Describe(ClassBuilder<cutsceneskipper>& b);
 };
 
 }  // namespace cb

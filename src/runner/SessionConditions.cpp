@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/ui/Button.h"
+#include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/World.h"
 #include "platform/store/ProgressStore.h"

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/engine/ui/Button.h"
+#include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/World.h"
 #include "platform/store/ProgressStore.h"
 #include "runner/Session.h"

@@ -9,6 +9,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/packages/fps/WeaponSet.h"
@@ -19,6 +20,69 @@
 namespace cb {
 
 CB_DEFINE_COMPONENT(LevelManagerMaster)
+
+void LevelManagerMaster::Describe(ClassBuilder<LevelManagerMaster>& b) {
+  b.Field("weaponsset", &LevelManagerMaster::weaponsset)
+      .Field("weapons", &LevelManagerMaster::weapons)
+      .Field("Levels", &LevelManagerMaster::Levels)
+      .Field("Objectives", &LevelManagerMaster::Objectives)
+      .Field("PMatrailsbody", &LevelManagerMaster::PMatrailsbody)
+      .Field("PMatrailshead", &LevelManagerMaster::PMatrailshead)
+      .Field("MainBody", &LevelManagerMaster::MainBody)
+      .Field("MainHead", &LevelManagerMaster::MainHead)
+      .Field("PlayerPosition", &LevelManagerMaster::PlayerPosition)
+      .Field("myPlayer", &LevelManagerMaster::myPlayer)
+      .Field("myPlayerCam", &LevelManagerMaster::myPlayerCam)
+      .Field("Shooter", &LevelManagerMaster::Shooter)
+      .Field("RFPScanvas", &LevelManagerMaster::RFPScanvas)
+      .Field("DialogCanvas", &LevelManagerMaster::DialogCanvas)
+      .Field("Minimap", &LevelManagerMaster::Minimap)
+      .Field("prisongirl", &LevelManagerMaster::prisongirl)
+      .Field("oldhouse", &LevelManagerMaster::oldhouse)
+      .Field("destroyhouse", &LevelManagerMaster::destroyhouse)
+      .Field("oldhouseinetrior", &LevelManagerMaster::oldhouseinetrior)
+      .Field("Enemies", &LevelManagerMaster::Enemies)
+      .Field("TotalEnemies", &LevelManagerMaster::TotalEnemies)
+      .Field("killedEnemies", &LevelManagerMaster::killedEnemies)
+      .Field("Levelss", &LevelManagerMaster::Levelss)
+      .Field("totalenemy", &LevelManagerMaster::totalenemy)
+      .Field("killedenemy", &LevelManagerMaster::killedenemy)
+      .Field("secondGroup", &LevelManagerMaster::secondGroup)
+      .Field("MyGroup", &LevelManagerMaster::MyGroup)
+      .Field("OpenLevel", &LevelManagerMaster::OpenLevel)
+      .Field("SpawnPoint", &LevelManagerMaster::SpawnPoint)
+      .Field("OpenDemo", &LevelManagerMaster::OpenDemo)
+      .Field("SpawnPointDemo", &LevelManagerMaster::SpawnPointDemo)
+      .Field("EnvSpawnpoint", &LevelManagerMaster::EnvSpawnpoint)
+      .Field("Env", &LevelManagerMaster::Env)
+      .Field("MyDemo", &LevelManagerMaster::MyDemo)
+      .Field("Successpanel", &LevelManagerMaster::Successpanel)
+      .Field("Failpanel", &LevelManagerMaster::Failpanel)
+      .Field("Pausepanel", &LevelManagerMaster::Pausepanel)
+      .Field("JoyStick", &LevelManagerMaster::JoyStick)
+      .Field("Run", &LevelManagerMaster::Run)
+      .Field("Zoom", &LevelManagerMaster::Zoom)
+      .Field("tutorial", &LevelManagerMaster::tutorial)
+      .Field("turtorialcollider", &LevelManagerMaster::turtorialcollider)
+      .Field("MyType", &LevelManagerMaster::MyType)
+      .Field("custom", &LevelManagerMaster::custom)
+      .Field("mytypeclip", &LevelManagerMaster::mytypeclip)
+      .Field("clearsound", &LevelManagerMaster::clearsound)
+      .Field("enemyappear", &LevelManagerMaster::enemyappear)
+      .Field("maingates", &LevelManagerMaster::maingates)
+      .Field("levelno", &LevelManagerMaster::levelno)
+      .Field("Once", &LevelManagerMaster::Once);
+  b.Method("MissionStart", &LevelManagerMaster::MissionStart)
+      .Method("ObjectiveOk", &LevelManagerMaster::ObjectiveOk)
+      .Method("Success", &LevelManagerMaster::Success)
+      .Method("waitforsuccess", &LevelManagerMaster::waitforsuccess)
+      .Method("Failed", &LevelManagerMaster::Failed)
+      .Method("Paused", &LevelManagerMaster::Paused)
+      .Method("Resume", &LevelManagerMaster::Resume)
+      .Method("Home", &LevelManagerMaster::Home)
+      .Method("Restart", &LevelManagerMaster::Restart)
+      .Method("Next", &LevelManagerMaster::Next);
+}
 
 namespace {
 
@@ -131,7 +195,7 @@ void LevelManagerMaster::Success() {
   world().SetTimeScale(0.0f);
 }
 
-void LevelManagerMaster::waitforsuccess() { ScheduleCall("Success", kSuccessDelay); }
+void LevelManagerMaster::waitforsuccess() { ScheduleCall(&LevelManagerMaster::Success, kSuccessDelay); }
 
 void LevelManagerMaster::Failed() {
   Req(Failpanel).SetActive(true);

@@ -43,22 +43,7 @@ class Recorder : public Component {
 
   void Note(const std::string& hook) { Calls().push_back(label + "." + hook); }
 
-  static void Describe(ClassBuilder<Recorder>& b) {
-    b.Field("label", &Recorder::label)
-        .Field("count", &Recorder::count)
-        .Field("speed", &Recorder::speed)
-        .Field("flag", &Recorder::flag)
-        .Field("target", &Recorder::target)
-        .Field("peer", &Recorder::peer)
-        .Field("list", &Recorder::list)
-        .Field("numbers", &Recorder::numbers);
-    b.Method("Ping", static_cast<void (Recorder::*)()>(&Recorder::Ping))
-        .Method("Ping", static_cast<void (Recorder::*)(int)>(&Recorder::Ping))
-        .Method("Add", &Recorder::Add)
-        .Method("NeedTarget", &Recorder::NeedTarget)
-        .Method("NeedEntry", &Recorder::NeedEntry)
-        .Method("Steps", &Recorder::Steps);
-  }
+  static void Describe(ClassBuilder<Recorder>& b);
 };
 
 // Only notes hooks that the frame order test is about.

@@ -1,6 +1,7 @@
 #include "PointerProbe.h"
 
 #include "platform/engine/input/TouchInput.h"
+#include "platform/reflect/ClassBuilder.h"
 
 namespace cb::test {
 

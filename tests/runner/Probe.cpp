@@ -1,7 +1,7 @@
 #include "Probe.h"
 
 #include "PointerProbe.h"
-
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/PerWorld.h"
 #include "platform/scene/SceneLibrary.h"
@@ -10,6 +10,27 @@
 namespace cb::test {
 
 CB_DEFINE_COMPONENT(Probe)
+
+void Probe::Describe(ClassBuilder<Probe>& b) {
+  b.Field("count", &Probe::count)
+      .Field("label", &Probe::label)
+      .Field("target", &Probe::target)
+      .Field("targets", &Probe::targets)
+      .Field("peer", &Probe::peer)
+      .Field("missing", &Probe::missing)
+      .Field("entered", &Probe::entered)
+      .Field("fired", &Probe::fired);
+  b.Method("Add", &Probe::Add)
+      .Method("Bump", &Probe::Bump)
+      .Method("LoadNext", &Probe::LoadNext)
+      .Method("Reveal", &Probe::Reveal)
+      .Method("RevealLater", &Probe::RevealLater)
+      .Method("Break", &Probe::Break)
+      .Method("Freeze", &Probe::Freeze)
+      .Method("Mute", &Probe::Mute)
+      .Method("Link", &Probe::Link)
+      .Method("Click", &Probe::Click);
+}
 
 namespace {
 thread_local PerWorld<int> probeAdds;

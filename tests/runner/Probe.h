@@ -34,26 +34,7 @@ class Probe : public Component {
   void Link() { world().Trace(TraceKind::Url, "https://example.org/privacy"); }
   void Click() { world().Trace(TraceKind::Sound, "click"); }
 
-  static void Describe(ClassBuilder<Probe>& b) {
-    b.Field("count", &Probe::count)
-        .Field("label", &Probe::label)
-        .Field("target", &Probe::target)
-        .Field("targets", &Probe::targets)
-        .Field("peer", &Probe::peer)
-        .Field("missing", &Probe::missing)
-        .Field("entered", &Probe::entered)
-        .Field("fired", &Probe::fired);
-    b.Method("Add", &Probe::Add)
-        .Method("Bump", &Probe::Bump)
-        .Method("LoadNext", &Probe::LoadNext)
-        .Method("Reveal", &Probe::Reveal)
-        .Method("RevealLater", &Probe::RevealLater)
-        .Method("Break", &Probe::Break)
-        .Method("Freeze", &Probe::Freeze)
-        .Method("Mute", &Probe::Mute)
-        .Method("Link", &Probe::Link)
-        .Method("Click", &Probe::Click);
-  }
+  static void Describe(ClassBuilder<Probe>& b);
 };
 
 // Registers Probe (once) and returns the fixture scenes of the runner's tests.

@@ -75,6 +75,12 @@ const MethodInfo* ClassInfo::FindMethodFor(std::string_view methodName, const st
   return FindMethod(methodName, ArgKind::String);
 }
 
+const MethodInfo* ClassInfo::FindMethod(AnyMethod fn) const {
+  for (auto it = methods.rbegin(); it != methods.rend(); ++it)
+    if (it->invoke.fn == fn) return &*it;
+  return nullptr;
+}
+
 bool ClassInfo::IsA(const ClassInfo& other) const {
   for (const ClassInfo* c = this; c; c = c->base)
     if (c == &other) return true;

@@ -3,9 +3,13 @@
 // (name and type; the default is what its constructor sets) and its named methods
 // once, and the scene loader, the cloner, the button wiring, animation events,
 // ScheduleCall and the console all work from that declaration.
+//
+// A class's description is written once, in its .cpp file (Describe, beside
+// CB_DEFINE_COMPONENT; see ClassBuilder.h), and built there on first use: other
+// files reach it through T::StaticClass() without instantiating any of it.
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,15 +18,29 @@
 #include <vector>
 
 #include "platform/reflect/FieldValue.h"
-#include "platform/scene/SceneValue.h"
 
 namespace cb {
 
 class Component;
 class GameObject;
 class ClassInfo;
-class Sequence;
 class MaterialRef;
+struct SceneValue;
+
+// Member pointers of component classes with their types erased. Each is converted
+// back to its real type only by the function stored beside it, which was made
+// for that type. A member function pointer is kept as its bits (two words in the
+// Itanium C++ ABI), which also tell two of them apart.
+struct AnyMethod {
+  std::uintptr_t bits[2] = {};
+  friend bool operator==(const AnyMethod&, const AnyMethod&) = default;
+};
+template <class F>
+AnyMethod EraseMethod(F fn) {
+  static_assert(std::is_member_function_pointer_v<F> && sizeof(F) == sizeof(AnyMethod));
+  return std::bit_cast<AnyMethod>(fn);
+}
+using AnyField = char Component::*;
 
 using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
 enum class ArgKind { None, Int, Float, Bool, String };
@@ -30,10 +48,17 @@ std::string_view ArgKindName(ArgKind kind);
 ArgKind ArgKindOf(const MethodArg& arg);
 std::string FormatArg(const MethodArg& arg);
 
+// A registered member function and the function that calls it: invoke(c, arg).
+struct MethodCall {
+  void (*call)(AnyMethod fn, Component& c, const MethodArg& arg) = nullptr;
+  AnyMethod fn;
+  void operator()(Component& c, const MethodArg& arg) const { call(fn, c, arg); }
+};
+
 struct MethodInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
-  std::function<void(Component&, const MethodArg&)> invoke;
+  MethodCall invoke;
 };
 
 enum class AssetKind { Clip, Avatar };
@@ -86,10 +111,17 @@ class FieldOps {
   virtual bool IsList() const = 0;
 };
 
+// A registered data member and the function that finds it: access(c).
+struct FieldAccess {
+  void* (*address)(AnyField member, Component& c) = nullptr;
+  AnyField member = nullptr;
+  void* operator()(Component& c) const { return address(member, c); }
+};
+
 struct FieldInfo {
   std::string name;
   const FieldOps* ops = nullptr;
-  std::function<void*(Component&)> access;
+  FieldAccess access;
   const void* Address(const Component& c) const { return access(const_cast<Component&>(c)); }
 };
 
@@ -97,7 +129,7 @@ class ClassInfo {
  public:
   std::string name;
   const ClassInfo* base = nullptr;
-  std::function<std::unique_ptr<Component>()> create;
+  std::unique_ptr<Component> (*create)() = nullptr;  // null for an abstract class
   std::vector<FieldInfo> fields;    // inherited ones first
   std::vector<MethodInfo> methods;  // inherited ones first
 
@@ -110,91 +142,17 @@ class ClassInfo {
   // The method that a call with this argument text (none: no argument) reaches:
   // an integer, a number, true/false or any text, in that order of preference.
   const MethodInfo* FindMethodFor(std::string_view methodName, const std::string* argText) const;
+  // The entry registered for this member function (the class's own first), or null.
+  const MethodInfo* FindMethod(AnyMethod fn) const;
   bool IsA(const ClassInfo& other) const;
 
+  // The description of a component class, built by its .cpp file.
   template <class T>
-  static const ClassInfo& Of();
+  static const ClassInfo& Of() { return T::StaticClass(); }
 };
 
 template <class T>
-struct FieldTraits;  // specialised per field type in FieldTraits.h
-
-template <class M>
-const FieldOps& FieldOpsFor();
-
-template <class T>
-class ClassBuilder {
- public:
-  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
-
-  template <class M, class C>
-  ClassBuilder& Field(std::string name, M C::*member) {
-    static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back(FieldInfo{std::move(name), &FieldOpsFor<M>(),
-                                     [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
-    return *this;
-  }
-
-  template <class C>
-  ClassBuilder& Method(std::string name, void (C::*fn)()) {
-    return Add(std::move(name), ArgKind::None,
-               [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
-  }
-  template <class C>
-  ClassBuilder& Method(std::string name, void (C::*fn)(int)) {
-    return Add(std::move(name), ArgKind::Int,
-               [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); });
-  }
-  template <class C>
-  ClassBuilder& Method(std::string name, void (C::*fn)(float)) {
-    return Add(std::move(name), ArgKind::Float,
-               [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
-  }
-  template <class C>
-  ClassBuilder& Method(std::string name, void (C::*fn)(bool)) {
-    return Add(std::move(name), ArgKind::Bool,
-               [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<bool>(a)); });
-  }
-  template <class C>
-  ClassBuilder& Method(std::string name, void (C::*fn)(std::string_view)) {
-    return Add(std::move(name), ArgKind::String,
-               [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
-  }
-  // A timed sequence by name: calling it starts the sequence on its component.
-  template <class C>
-  ClassBuilder& Method(std::string name, Sequence (C::*fn)());
-
-  // Takes over the fields and methods of a described base class.
-  template <class B>
-  ClassBuilder& Inherits() {
-    static_assert(std::is_base_of_v<B, T>);
-    const ClassInfo& b = ClassInfo::Of<B>();
-    info_.base = &b;
-    info_.fields.insert(info_.fields.begin(), b.fields.begin(), b.fields.end());
-    info_.methods.insert(info_.methods.begin(), b.methods.begin(), b.methods.end());
-    return *this;
-  }
-
- private:
-  ClassBuilder& Add(std::string name, ArgKind kind, std::function<void(Component&, const MethodArg&)> f) {
-    info_.methods.push_back(MethodInfo{std::move(name), kind, std::move(f)});
-    return *this;
-  }
-  ClassInfo& info_;
-};
-
-template <class T>
-const ClassInfo& ClassInfo::Of() {
-  static const ClassInfo info = [] {
-    ClassInfo c;
-    c.name = std::string(T::kClassName);
-    if constexpr (!std::is_abstract_v<T>) c.create = [] { return std::unique_ptr<Component>(new T()); };
-    ClassBuilder<T> builder(c);
-    if constexpr (requires(ClassBuilder<T>& b) { T::Describe(b); }) T::Describe(builder);
-    return c;
-  }();
-  return info;
-}
+class ClassBuilder;  // ClassBuilder.h
 
 // Every component class the scene files may name. Filled once at start-up, before
 // any world runs, and only read after that.
@@ -213,14 +171,13 @@ class ClassRegistry {
 
 }  // namespace cb
 
-// In a component class body: names the class and declares its description hook.
+// In a component class body: names the class and declares where its description
+// is found. The class declares `static void Describe(ClassBuilder<T>& b);` when it
+// has fields or methods, and its .cpp file defines that beside CB_DEFINE_COMPONENT.
 #define CB_COMPONENT(T)                                   \
  public:                                                  \
   static constexpr std::string_view kClassName = #T;      \
+  static const ::cb::ClassInfo& StaticClass();            \
   const ::cb::ClassInfo& Class() const override;          \
                                                           \
  private:
-
-// In the class's .cpp file, beside the includes its fields need.
-#define CB_DEFINE_COMPONENT(T) \
-  const ::cb::ClassInfo& T::Class() const { return ::cb::ClassInfo::Of<T>(); }

@@ -14,9 +14,13 @@
 #include "platform/reflect/ClassInfo.h"
 #include "platform/runtime/Handle.h"
 #include "platform/scene/Material.h"
+#include "platform/scene/SceneValue.h"
 #include "platform/reflect/Wiring.h"
 
 namespace cb {
+
+template <class T>
+struct FieldTraits;  // specialised per field type below
 
 namespace field_detail {
 std::int64_t ParseInteger(const SceneValue& v, FieldParseContext& ctx, std::int64_t lo, std::int64_t hi);

@@ -7,7 +7,6 @@
 //                             [] { return std::to_string(LevelManagerMasterFirst::KilledCounter.Get()); });
 // Registration happens once at start, before any world runs; reading is safe from
 // any thread, and a reader runs on the thread of the world it reports on.
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,7 @@ namespace cb {
 class ClassWideValues {
  public:
   // Shows the value for the world running on the calling thread.
-  using Reader = std::function<std::string()>;
+  using Reader = std::string (*)();
 
   // "Class.name"; registering a name again replaces its reader.
   static void Register(std::string name, Reader reader);

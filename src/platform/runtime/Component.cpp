@@ -1,8 +1,11 @@
 #include "platform/runtime/Component.h"
 
+#include <cassert>
+
 #include <fmt/format.h>
 
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneFileError.h"
 
 namespace cb {
 
@@ -15,6 +18,12 @@ void Component::SetEnabled(bool enabled) {
 bool Component::IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy(); }
 
 void Component::ScheduleCall(std::string_view method, double seconds) { world_->ScheduleCall(*this, method, seconds); }
+void Component::ScheduleRegistered(AnyMethod method, double seconds) {
+  const MethodInfo* m = Class().FindMethod(method);
+  assert(m && "ScheduleCall of a method that the class's description does not list");
+  if (m) world_->ScheduleCall(*this, m->name, seconds);
+}
+
 void Component::CancelScheduledCalls() { world_->CancelScheduledCalls(*this); }
 void Component::StartSequence(Sequence sequence) { world_->StartSequence(*this, std::move(sequence)); }
 void Component::StopAllSequences() { world_->StopSequences(*this); }

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/reflect/ClassInfo.h"
-#include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/Handle.h"
-#include "platform/scene/SceneFileError.h"
 #include "platform/runtime/Sequence.h"
 
 namespace cb {
@@ -54,6 +53,13 @@ class Component {
 
   // Calls the named method of this component after `seconds` of scaled time.
   void ScheduleCall(std::string_view method, double seconds);
+  // The same for a method of the class's description, by its member pointer: the
+  // call goes by the name it is registered under. An unregistered method is a bug.
+  template <class C>
+  void ScheduleCall(void (C::*method)(), double seconds) {
+    static_assert(std::is_base_of_v<Component, C>);
+    ScheduleRegistered(EraseMethod(method), seconds);
+  }
   void CancelScheduledCalls();
   void StartSequence(Sequence sequence);
   void StopAllSequences();
@@ -100,6 +106,8 @@ class Component {
 
  private:
   friend class World;
+  void ScheduleRegistered(AnyMethod method, double seconds);
+
   GameObject* object_ = nullptr;
   World* world_ = nullptr;
   std::uint32_t slot_ = 0;
@@ -111,12 +119,5 @@ class Component {
   bool pendingFirstFrame_ = false;
   bool inTemplate_ = false;
 };
-
-template <class T>
-template <class C>
-ClassBuilder<T>& ClassBuilder<T>::Method(std::string name, Sequence (C::*fn)()) {
-  return Add(std::move(name), ArgKind::None,
-             [fn](Component& c, const MethodArg&) { c.StartSequence((static_cast<T&>(c).*fn)()); });
-}
 
 }  // namespace cb

@@ -1,6 +1,6 @@
 #pragma once
 // Rotation helpers shared by the stand-ins and the game.
-#include <glm/gtc/quaternion.hpp>
+#include <glm/fwd.hpp>
 #include <glm/vec3.hpp>
 
 namespace cb {

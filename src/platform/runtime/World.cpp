@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <random>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "platform/reflect/FieldTraits.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneData.h"
 #include "platform/scene/SceneLibrary.h"
@@ -19,6 +21,10 @@ thread_local World* tCurrent = nullptr;
 std::atomic<std::uint32_t> nextWorldId{1};
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
+
+struct World::Random {
+  std::mt19937 engine;
+};
 
 template <class T>
 std::uint32_t World::SlotTable<T>::Insert(T* p, std::uint32_t& generation) {
@@ -44,7 +50,8 @@ void World::SlotTable<T>::Erase(std::uint32_t slot) {
 }
 
 World::World(WorldOptions options)
-    : options_(std::move(options)), id_(nextWorldId.fetch_add(1)), previous_(tCurrent), rng_(options_.seed) {
+    : options_(std::move(options)), id_(nextWorldId.fetch_add(1)), previous_(tCurrent),
+      rng_(new Random{std::mt19937(options_.seed)}) {
   tCurrent = this;
   if (options_.store) {
     store_ = options_.store;
@@ -735,12 +742,12 @@ Material* World::FindMaterial(std::string_view name) const {
 
 int World::RandomRange(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(rng_);
+  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(rng_->engine);
 }
 
 float World::RandomRange(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
-  return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(rng_);
+  return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(rng_->engine);
 }
 
 void World::Trace(TraceKind kind, std::string text) {

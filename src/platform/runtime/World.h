@@ -16,7 +16,6 @@
 //   8. deferred destroys, then a pending scene load
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -27,6 +26,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/GameTime.h"
 #include "platform/scene/Material.h"
+#include "platform/scene/SceneFileError.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/SequenceRunner.h"
 #include "platform/runtime/Trace.h"
@@ -145,7 +145,6 @@ class World {
 
   // --- store, randomness, trace ------------------------------------------------
   ProgressStore& Store() { return *store_; }
-  std::mt19937& Rng() { return rng_; }
   int RandomRange(int minInclusive, int maxExclusive);
   float RandomRange(float minInclusive, float maxInclusive);
   void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
@@ -252,7 +251,8 @@ class World {
   std::uint64_t frame_ = 0;
   bool inFrame_ = false;  // from the frame's first hook to its destroys
   float listenerVolume_ = 1.0f;
-  std::mt19937 rng_;
+  struct Random;  // the engine behind RandomRange, kept out of this header
+  std::unique_ptr<Random> rng_;
   TraceSink trace_;
   std::uint64_t faults_ = 0;
 

@@ -20,6 +20,16 @@ struct SceneValue {
   std::vector<SourceMark> keyMarks;                           // Map: where each key stands
   SourceMark mark;
 
+  // Declared here and defaulted below the class: made implicitly, they would need
+  // std::pair<std::string, SceneValue> complete while SceneValue is not yet (clang
+  // with libstdc++ rejects that).
+  SceneValue();
+  SceneValue(const SceneValue&);
+  SceneValue(SceneValue&&) noexcept;
+  SceneValue& operator=(const SceneValue&);
+  SceneValue& operator=(SceneValue&&) noexcept;
+  ~SceneValue();
+
   bool IsNull() const { return kind == Kind::Null; }
   bool IsScalar() const { return kind == Kind::Scalar; }
   bool IsList() const { return kind == Kind::List; }
@@ -30,5 +40,12 @@ struct SceneValue {
     return nullptr;
   }
 };
+
+inline SceneValue::SceneValue() = default;
+inline SceneValue::SceneValue(const SceneValue&) = default;
+inline SceneValue::SceneValue(SceneValue&&) noexcept = default;
+inline SceneValue& SceneValue::operator=(const SceneValue&) = default;
+inline SceneValue& SceneValue::operator=(SceneValue&&) noexcept = default;
+inline SceneValue::~SceneValue() = default;
 
 }  // namespace cb

@@ -10,13 +10,14 @@
 
 #include "platform/TempScenes.h"
 #include "platform/TestComponents.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/scene/SceneData.h"
 #include "platform/store/ProgressStore.h"
 
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 0.02;  // one physics step per frame
+constexpr double kWorldFrame = 0.02;  // one physics step per frame
 
 // Runs a test's code from inside the world's hooks.
 class Scripted : public Component {
@@ -63,17 +64,17 @@ TEST_F(WorldTest, HooksRunInFrameOrder) {
   auto& o = world.CreateObject("A");
   Add(o, "a");  // created on an active object: OnCreated and OnActivated at once
   Calls().clear();
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(Calls(), (Strings{"a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnAfterFrame"}));
   Calls().clear();
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(Calls(), (Strings{"a.OnPhysicsStep", "a.OnFrame", "a.OnAfterFrame"}));
 }
 
 TEST_F(WorldTest, InactiveObjectIsCreatedAtItsFirstActivation) {
   auto& o = world.CreateObject("A", nullptr, false);
   Add(o, "a");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_TRUE(Calls().empty());
   o.SetActive(true);
   EXPECT_EQ(Calls(), (Strings{"a.OnCreated", "a.OnActivated"}));
@@ -82,7 +83,7 @@ TEST_F(WorldTest, InactiveObjectIsCreatedAtItsFirstActivation) {
   o.SetActive(true);
   EXPECT_EQ(Calls(), (Strings{"a.OnDeactivated", "a.OnActivated"})) << "OnCreated runs once";
   Calls().clear();
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(Calls().front(), "a.OnFirstFrame");
 }
 
@@ -91,32 +92,32 @@ TEST_F(WorldTest, DisabledComponentGetsNoHooksUntilEnabled) {
   auto& r = Add(o, "a");
   r.SetEnabled(false);
   Calls().clear();
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_TRUE(Calls().empty());
   r.SetEnabled(true);
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(Calls(), (Strings{"a.OnActivated", "a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnAfterFrame"}));
 }
 
 TEST_F(WorldTest, ObjectsAddedDuringAPassWaitForTheNext) {
   auto& parent = world.CreateObject("P");
   Add(parent, "p");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   Calls().clear();
   // Made between frames: its first frame comes before anyone's OnFrame.
   Add(world.CreateObject("Q"), "q");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(Calls()[2], "q.OnFirstFrame");
 }
 
 TEST_F(WorldTest, ScheduledCallsFireInOrderAndBothFire) {
   auto& o = world.CreateObject("A");
   auto& r = Add(o, "a");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   r.ScheduleCall("Ping", 0.1);
   r.ScheduleCall("Ping", 0.05);  // later call, earlier due: does not cancel the first
   Calls().clear();
-  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  for (int i = 0; i < 10; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
 }
 
@@ -124,7 +125,7 @@ TEST_F(WorldTest, ScheduledCallsRunByDueTimeThenInSchedulingOrder) {
   auto& a = Add(world.CreateObject("A"), "a");
   auto& b = Add(world.CreateObject("B"), "b");
   auto& c = Add(world.CreateObject("C"), "c");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   c.ScheduleCall("Ping", 0.05);
   a.ScheduleCall("Ping", 0.05);
   b.ScheduleCall("Ping", 0.05);
@@ -149,7 +150,7 @@ TEST_F(WorldTest, ScheduledCallSurvivesDeactivationButNotDestroy) {
   a.SetActive(false);
   world.Destroy(b);
   Calls().clear();
-  for (int i = 0; i < 5; ++i) world.Step(kFrame);
+  for (int i = 0; i < 5; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 1);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b.Ping"), 0);
 }
@@ -174,21 +175,39 @@ TEST_F(WorldTest, MethodsSharingANameArePickedByTheirArgument) {
   world.InvokeByName(r, "Ping");
   world.InvokeByName(r, "Ping", 4);
   r.ScheduleCall("Ping", 0.0);
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping 4"), 1);
   EXPECT_TRUE(faults.empty());
 }
 
+TEST_F(WorldTest, TypedScheduledCallsGoByTheRegisteredName) {
+  auto& r = Add(world.CreateObject("A"), "a");
+  r.ScheduleCall(&Recorder::Ping, 0.05);  // of the two Pings, the one without argument
+  r.ScheduleCall("Ping", 0.05);
+  r.ScheduleCall(&Recorder::NeedTarget, 0.05);
+  EXPECT_EQ(world.PendingCallCount(), 3u);
+  Calls().clear();
+  for (int i = 0; i < 5; ++i) world.Step(kWorldFrame);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 2);
+  EXPECT_EQ(world.PendingCallCount(), 0u);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("field \"target\": reference is empty (in NeedTarget)"), std::string::npos) << faults[0];
+
+  // A hook is no registered method: a bug of ours, not of the scene.
+  EXPECT_DEBUG_DEATH(r.ScheduleCall(&Recorder::OnFrame, 0.0), "does not list");
+  EXPECT_EQ(world.PendingCallCount(), 0u);
+}
+
 TEST_F(WorldTest, TimeScaleZeroFreezesCallsWaitsAndPhysicsButNotFrameWaits) {
   auto& r = Add(world.CreateObject("A"), "a");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   r.ScheduleCall("Ping", 0.02);
   r.StartSequence(r.Steps());
   r.StartSequence(r.Frames());
   world.SetTimeScale(0.0f);
   Calls().clear();
-  for (int i = 0; i < 100; ++i) world.Step(kFrame);
+  for (int i = 0; i < 100; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.frame2"), 1);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 0);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
@@ -196,7 +215,7 @@ TEST_F(WorldTest, TimeScaleZeroFreezesCallsWaitsAndPhysicsButNotFrameWaits) {
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.OnFrame"), 100) << "frames still run";
   world.SetTimeScale(1.0f);
   Calls().clear();
-  for (int i = 0; i < 51; ++i) world.Step(kFrame);
+  for (int i = 0; i < 51; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.Ping"), 1);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 1);
 }
@@ -206,10 +225,10 @@ TEST_F(WorldTest, SequenceWaitsScaledSeconds) {
   r.StartSequence(r.Steps());  // runs at once up to its first wait
   EXPECT_EQ(Calls().back(), "a.step1");
   world.SetTimeScale(0.5f);
-  for (int i = 0; i < 99; ++i) world.Step(kFrame);  // 0.99 s scaled
+  for (int i = 0; i < 99; ++i) world.Step(kWorldFrame);  // 0.99 s scaled
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 1);
 }
 
@@ -223,7 +242,7 @@ TEST_F(WorldTest, SequencesEndOnDeactivationAndDoNotResume) {
   parent.SetActive(false);  // the child is now inactive in the hierarchy
   EXPECT_EQ(world.RunningSequenceCount(), 0u);
   parent.SetActive(true);
-  for (int i = 0; i < 200; ++i) world.Step(kFrame);
+  for (int i = 0; i < 200; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "c.step2"), 0);
 }
 
@@ -232,9 +251,9 @@ TEST_F(WorldTest, SequencesEndWithTheirObject) {
   auto& r = Add(o, "a");
   r.StartSequence(r.Steps());
   world.Destroy(o);
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(world.RunningSequenceCount(), 0u);
-  for (int i = 0; i < 60; ++i) world.Step(kFrame);
+  for (int i = 0; i < 60; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
 }
 
@@ -245,7 +264,7 @@ TEST_F(WorldTest, StopAllSequencesStopsOnlyThatComponent) {
   a.StartSequence(a.Steps());
   b.StartSequence(b.Steps());
   a.StopAllSequences();
-  for (int i = 0; i < 60; ++i) world.Step(kFrame);
+  for (int i = 0; i < 60; ++i) world.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 0);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b.step2"), 1);
 }
@@ -286,7 +305,7 @@ TEST_F(WorldTest, HandlesReadEmptyAfterTheEndOfTheFrameThatDestroys) {
   Ref<Recorder> component(&r);
   world.Destroy(o);
   EXPECT_EQ(object.Get(), &o) << "destroy waits for the end of the frame";
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_FALSE(object);
   EXPECT_FALSE(component);
   // The slot is reused by a new object; the old handle still reads empty.
@@ -299,9 +318,9 @@ TEST_F(WorldTest, DestroyAfterADelayUsesScaledTime) {
   auto& o = world.CreateObject("A");
   ObjectRef ref(&o);
   world.Destroy(o, 0.5);
-  for (int i = 0; i < 24; ++i) world.Step(kFrame);
+  for (int i = 0; i < 24; ++i) world.Step(kWorldFrame);
   EXPECT_TRUE(ref);
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_FALSE(ref);
 }
 
@@ -315,7 +334,7 @@ TEST_F(WorldTest, AnEmptyReferenceAbortsOnlyThatHandlerWithOneDiagnostic) {
             std::string::npos)
       << faults[0];
   EXPECT_NE(faults[1].find("field \"list\": has no entry 3 (it holds 0)"), std::string::npos) << faults[1];
-  world.Step(kFrame);  // the run goes on
+  world.Step(kWorldFrame);  // the run goes on
   EXPECT_EQ(world.FaultCount(), 2u);
 }
 
@@ -387,12 +406,12 @@ TEST_F(WorldTest, DestroysThatNeverSettleAreAFaultAndWaitForTheNextFrame) {
   GameObject& first = world.CreateObject("First");
   first.AddComponent<Scripted>().onDeactivated = Regrow;
   world.Destroy(first);
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0], "destroys still queued after 64 rounds of deactivation hooks destroying more: /Regrown");
   ASSERT_NE(world.FindPath("/Regrown"), nullptr) << "the one left is still queued";
   regrowing = false;
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(world.FindPath("/Regrown"), nullptr) << "and goes at the end of the next frame";
   EXPECT_EQ(faults.size(), 1u);
 }
@@ -401,18 +420,18 @@ TEST_F(WorldTest, AnExceptionOutOfAHookIsOneFaultAndTheFrameGoesOn) {
   auto& thrower = world.CreateObject("T").AddComponent<Scripted>();
   thrower.onFrame = [](Scripted&) { throw std::runtime_error("boom"); };
   auto& r = Add(world.CreateObject("B"), "b");
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   faults.clear();
   r.ScheduleCall("Ping", 0.0);
   Calls().clear();
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(Calls(), (Strings{"b.OnPhysicsStep", "b.OnFrame", "b.Ping", "scripted.OnAfterFrame", "b.OnAfterFrame"}));
   EXPECT_EQ(faults, (Strings{"scene (no scene): object /T, component Scripted: OnFrame threw: boom"}));
 
   thrower.onFrame = nullptr;
   faults.clear();
   thrower.StartSequence(thrower.FailsAfterAFrame());
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_EQ(faults, (Strings{"scene (no scene): object /T, component Scripted: a sequence threw: late"}));
   EXPECT_EQ(world.RunningSequenceCount(), 0u);
   EXPECT_EQ(Calls().back(), "b.OnAfterFrame") << "the frame ran to its end";
@@ -424,11 +443,11 @@ TEST_F(WorldTest, BuildingASceneInsideAFrameIsABrokenInvariant) {
 #endif
   auto& scripted = world.CreateObject("S").AddComponent<Scripted>();
   scripted.onFrame = [](Scripted& s) { s.world().LoadSceneNow("Other"); };
-  EXPECT_DEATH(world.Step(kFrame), "LoadSceneNow inside a frame");
+  EXPECT_DEATH(world.Step(kWorldFrame), "LoadSceneNow inside a frame");
   scripted.onFrame = [](Scripted& s) { s.world().BuildScene(SceneData{}); };
-  EXPECT_DEATH(world.Step(kFrame), "BuildScene inside a frame");
+  EXPECT_DEATH(world.Step(kWorldFrame), "BuildScene inside a frame");
   scripted.onFrame = nullptr;
-  world.Step(kFrame);
+  world.Step(kWorldFrame);
   EXPECT_TRUE(faults.empty()) << "nothing happened in this process";
 }
 
@@ -478,7 +497,7 @@ TEST_F(SceneWorldTest, SceneChangeHappensAtTheEndOfTheFrameAndKeepsStoreAndTime)
   ASSERT_TRUE(w.LoadScene("Two"));
   EXPECT_EQ(w.SceneName(), "One") << "replaced only at the end of the frame";
   Calls().clear();
-  w.Step(kFrame);
+  w.Step(kWorldFrame);
   EXPECT_EQ(w.SceneName(), "Two");
   EXPECT_EQ(w.SceneBuildPosition(), 1);
   EXPECT_FALSE(slot) << "a class-wide slot reads empty once its scene is gone";
@@ -488,7 +507,7 @@ TEST_F(SceneWorldTest, SceneChangeHappensAtTheEndOfTheFrameAndKeepsStoreAndTime)
   EXPECT_EQ(w.ListenerVolume(), 0.0f);
   EXPECT_EQ(w.PendingCallCount(), 0u);
   EXPECT_EQ(w.RunningSequenceCount(), 0u);
-  for (int i = 0; i < 200; ++i) w.Step(kFrame);
+  for (int i = 0; i < 200; ++i) w.Step(kWorldFrame);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "one.Ping"), 0);
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "one.step2"), 0);
 }
@@ -498,7 +517,7 @@ TEST_F(SceneWorldTest, UnknownSceneIsAFaultAndTheRunningSceneStays) {
   ASSERT_TRUE(w.LoadSceneNow("One"));
   EXPECT_FALSE(w.LoadScene("Three"));
   EXPECT_FALSE(w.LoadScene(7));
-  w.Step(kFrame);
+  w.Step(kWorldFrame);
   EXPECT_EQ(w.SceneName(), "One");
   ASSERT_EQ(faults.size(), 2u);
   EXPECT_NE(faults[0].find("no scene named 'Three'"), std::string::npos) << faults[0];
@@ -510,7 +529,7 @@ TEST_F(SceneWorldTest, LoadByBuildPositionAndReloadBuildsAfresh) {
   ASSERT_TRUE(w.LoadSceneNow("One"));
   w.Find("Keeper")->GetComponent<Recorder>()->count = 42;
   ASSERT_TRUE(w.LoadScene(0));
-  w.Step(kFrame);
+  w.Step(kWorldFrame);
   EXPECT_EQ(w.Find("Keeper")->GetComponent<Recorder>()->count, 0) << "a reload starts from the scene file";
 }
 

@@ -5,11 +5,23 @@
 
 #include <fmt/format.h>
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Animator)
+
+void Animator::Describe(ClassBuilder<Animator>& b) {
+  b.Field("avatar", &Animator::avatar)
+      .Field("defaultState", &Animator::defaultState)
+      .Field("states", &Animator::states)
+      .Field("events", &Animator::events)
+      .Field("speed", &Animator::speed);
+  b.Method("SetTrigger", &Animator::SetTrigger)
+      .Method("ResetTrigger", &Animator::ResetTrigger)
+      .Method("Play", &Animator::Play);
+}
 
 // --- parameters --------------------------------------------------------------
 

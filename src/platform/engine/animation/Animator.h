@@ -104,16 +104,7 @@ class Animator : public Component {
     std::vector<Ref<Animator>> animators_;
   };
 
-  static void Describe(ClassBuilder<Animator>& b) {
-    b.Field("avatar", &Animator::avatar)
-        .Field("defaultState", &Animator::defaultState)
-        .Field("states", &Animator::states)
-        .Field("events", &Animator::events)
-        .Field("speed", &Animator::speed);
-    b.Method("SetTrigger", &Animator::SetTrigger)
-        .Method("ResetTrigger", &Animator::ResetTrigger)
-        .Method("Play", &Animator::Play);
-  }
+  static void Describe(ClassBuilder<Animator>& b);
 
  private:
   enum class ParamKind { Float, Bool, Int, Trigger };

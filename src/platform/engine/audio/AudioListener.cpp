@@ -1,5 +1,6 @@
 #include "platform/engine/audio/AudioListener.h"
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {

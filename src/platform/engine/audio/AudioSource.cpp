@@ -1,11 +1,20 @@
 #include "platform/engine/audio/AudioSource.h"
 
 #include "platform/engine/audio/Audio.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(AudioSource)
+
+void AudioSource::Describe(ClassBuilder<AudioSource>& b) {
+  b.Field("clip", &AudioSource::clip)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("loop", &AudioSource::loop)
+      .Field("volume", &AudioSource::volume);
+  b.Method("Play", &AudioSource::Play).Method("Stop", &AudioSource::Stop).Method("Pause", &AudioSource::Pause);
+}
 
 void AudioSource::Play() {
   if (!IsActiveAndEnabled() || clip.IsNull()) return;

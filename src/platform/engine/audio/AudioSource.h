@@ -29,13 +29,7 @@ class AudioSource : public Component {
   void OnActivated() override;
   void OnDeactivated() override;
 
-  static void Describe(ClassBuilder<AudioSource>& b) {
-    b.Field("clip", &AudioSource::clip)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("loop", &AudioSource::loop)
-        .Field("volume", &AudioSource::volume);
-    b.Method("Play", &AudioSource::Play).Method("Stop", &AudioSource::Stop).Method("Pause", &AudioSource::Pause);
-  }
+  static void Describe(ClassBuilder<AudioSource>& b);
 
  private:
   bool playing_ = false;

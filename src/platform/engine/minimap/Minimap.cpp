@@ -1,11 +1,14 @@
 #include "platform/engine/minimap/Minimap.h"
 
 #include "platform/engine/minimap/MinimapMarker.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Minimap)
+
+void Minimap::Describe(ClassBuilder<Minimap>& b) { b.Field("target", &Minimap::target); }
 
 namespace {
 template <class F>

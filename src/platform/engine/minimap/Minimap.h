@@ -27,7 +27,7 @@ class Minimap : public Component {
   // The minimap of the running scene, shown or not; null when there is none.
   static Minimap* Find(const World& world);
 
-  static void Describe(ClassBuilder<Minimap>& b) { b.Field("target", &Minimap::target); }
+  static void Describe(ClassBuilder<Minimap>& b);
 };
 
 }  // namespace cb

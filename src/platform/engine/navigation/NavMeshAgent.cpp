@@ -7,12 +7,23 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(NavMeshAgent)
+
+void NavMeshAgent::Describe(ClassBuilder<NavMeshAgent>& b) {
+  b.Field("speed", &NavMeshAgent::speed)
+      .Field("angularSpeed", &NavMeshAgent::angularSpeed)
+      .Field("acceleration", &NavMeshAgent::acceleration)
+      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+      .Field("updateRotation", &NavMeshAgent::updateRotation)
+      .Field("isStopped", &NavMeshAgent::isStopped);
+  b.Method("Stop", &NavMeshAgent::Stop).Method("Resume", &NavMeshAgent::Resume).Method("ResetPath", &NavMeshAgent::ResetPath);
+}
 
 namespace {
 glm::vec3 Flat(glm::vec3 v) {

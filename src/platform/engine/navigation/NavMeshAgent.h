@@ -36,15 +36,7 @@ class NavMeshAgent : public Component {
   void OnCreated() override;
   void OnDeactivated() override { velocity_ = glm::vec3(0.0f); }
 
-  static void Describe(ClassBuilder<NavMeshAgent>& b) {
-    b.Field("speed", &NavMeshAgent::speed)
-        .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .Field("acceleration", &NavMeshAgent::acceleration)
-        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .Field("updateRotation", &NavMeshAgent::updateRotation)
-        .Field("isStopped", &NavMeshAgent::isStopped);
-    b.Method("Stop", &NavMeshAgent::Stop).Method("Resume", &NavMeshAgent::Resume).Method("ResetPath", &NavMeshAgent::ResetPath);
-  }
+  static void Describe(ClassBuilder<NavMeshAgent>& b);
 
  private:
   friend class PhysicsWorld;

@@ -3,12 +3,21 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(WaypointFollower)
+
+void WaypointFollower::Describe(ClassBuilder<WaypointFollower>& b) {
+  b.Field("points", &WaypointFollower::points)
+      .Field("speed", &WaypointFollower::speed)
+      .Field("loop", &WaypointFollower::loop)
+      .Field("rotate", &WaypointFollower::rotate);
+  b.Method("Restart", &WaypointFollower::Restart);
+}
 
 void WaypointFollower::Restart() {
   next_ = 0;

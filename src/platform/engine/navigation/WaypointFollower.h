@@ -27,13 +27,7 @@ class WaypointFollower : public Component {
 
   void OnCreated() override;
 
-  static void Describe(ClassBuilder<WaypointFollower>& b) {
-    b.Field("points", &WaypointFollower::points)
-        .Field("speed", &WaypointFollower::speed)
-        .Field("loop", &WaypointFollower::loop)
-        .Field("rotate", &WaypointFollower::rotate);
-    b.Method("Restart", &WaypointFollower::Restart);
-  }
+  static void Describe(ClassBuilder<WaypointFollower>& b);
 
  private:
   friend class PhysicsWorld;

@@ -3,11 +3,17 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/GameObject.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(BoxCollider)
+
+void BoxCollider::Describe(ClassBuilder<BoxCollider>& b) {
+  b.Inherits<Collider>();
+  b.Field("size", &BoxCollider::size);
+}
 
 ColliderShape BoxCollider::WorldShape() const {
   const GameObject& o = gameObject();

@@ -11,10 +11,7 @@ class BoxCollider : public Collider {
 
   ColliderShape WorldShape() const override;
 
-  static void Describe(ClassBuilder<BoxCollider>& b) {
-    b.Inherits<Collider>();
-    b.Field("size", &BoxCollider::size);
-  }
+  static void Describe(ClassBuilder<BoxCollider>& b);
 };
 
 }  // namespace cb

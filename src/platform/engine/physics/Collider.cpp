@@ -5,11 +5,16 @@
 
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Collider)
+
+void Collider::Describe(ClassBuilder<Collider>& b) {
+  b.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+}
 
 glm::vec3 ClosestPointOnShape(const ColliderShape& shape, const glm::vec3& point) {
   if (shape.kind == ColliderShape::Kind::Sphere) {

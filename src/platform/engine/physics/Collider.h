@@ -56,9 +56,7 @@ class Collider : public Component {
   // Creation order in the physics world: the order of its hook dispatch.
   std::uint64_t PhysicsOrder() const { return physicsOrder_; }
 
-  static void Describe(ClassBuilder<Collider>& b) {
-    b.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
-  }
+  static void Describe(ClassBuilder<Collider>& b);
 
  private:
   friend class PhysicsWorld;

@@ -26,7 +26,6 @@
 #include <optional>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/engine/physics/Collider.h"

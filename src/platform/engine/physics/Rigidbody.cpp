@@ -5,11 +5,23 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Rigidbody)
+
+void Rigidbody::Describe(ClassBuilder<Rigidbody>& b) {
+  b.Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("useGravity", &Rigidbody::useGravity)
+      .Field("mass", &Rigidbody::mass)
+      .Field("velocity", &Rigidbody::velocity)
+      .Field("angularVelocity", &Rigidbody::angularVelocity)
+      .Field("centerOfMass", &Rigidbody::centerOfMass)
+      .Field("drag", &Rigidbody::drag)
+      .Field("angularDrag", &Rigidbody::angularDrag);
+}
 
 void Rigidbody::AddForce(glm::vec3 force) { force_ += force; }
 void Rigidbody::AddAcceleration(glm::vec3 acceleration) { acceleration_ += acceleration; }

@@ -3,7 +3,7 @@
 // child with a body of its own) move together. Dynamic bodies are integrated at
 // every physics step (gravity, forces, drag) and rest on solid colliders;
 // kinematic ones only move when code moves them.
-#include <glm/gtc/quaternion.hpp>
+#include <glm/fwd.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/runtime/Component.h"
@@ -38,16 +38,7 @@ class Rigidbody : public Component {
 
   void OnCreated() override;
 
-  static void Describe(ClassBuilder<Rigidbody>& b) {
-    b.Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("mass", &Rigidbody::mass)
-        .Field("velocity", &Rigidbody::velocity)
-        .Field("angularVelocity", &Rigidbody::angularVelocity)
-        .Field("centerOfMass", &Rigidbody::centerOfMass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag);
-  }
+  static void Describe(ClassBuilder<Rigidbody>& b);
 
  private:
   friend class PhysicsWorld;

@@ -4,11 +4,17 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/GameObject.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(SphereCollider)
+
+void SphereCollider::Describe(ClassBuilder<SphereCollider>& b) {
+  b.Inherits<Collider>();
+  b.Field("radius", &SphereCollider::radius);
+}
 
 ColliderShape SphereCollider::WorldShape() const {
   const GameObject& o = gameObject();

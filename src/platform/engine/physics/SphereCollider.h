@@ -11,10 +11,7 @@ class SphereCollider : public Collider {
 
   ColliderShape WorldShape() const override;
 
-  static void Describe(ClassBuilder<SphereCollider>& b) {
-    b.Inherits<Collider>();
-    b.Field("radius", &SphereCollider::radius);
-  }
+  static void Describe(ClassBuilder<SphereCollider>& b);
 };
 
 }  // namespace cb

@@ -1,11 +1,18 @@
 #include "platform/engine/ui/Button.h"
 
 #include "platform/engine/ui/Canvas.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Button)
+
+void Button::Describe(ClassBuilder<Button>& b) {
+  b.Field("interactable", &Button::interactable);
+  b.Field("onClick", &Button::onClick);
+  b.Method("Press", &Button::Press);
+}
 
 bool Button::Pressable() const {
   if (!interactable || !IsActiveAndEnabled()) return false;

@@ -18,11 +18,7 @@ class Button : public Component {
   bool Pressable() const;
   void Press();
 
-  static void Describe(ClassBuilder<Button>& b) {
-    b.Field("interactable", &Button::interactable);
-    b.Field("onClick", &Button::onClick);
-    b.Method("Press", &Button::Press);
-  }
+  static void Describe(ClassBuilder<Button>& b);
 };
 
 }  // namespace cb

@@ -1,5 +1,6 @@
 #include "platform/engine/ui/Canvas.h"
 
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/GameObject.h"
 
 namespace cb {

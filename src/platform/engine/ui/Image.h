@@ -22,9 +22,7 @@ class Image : public Component {
   float FillAmount() const;
   void AddFillAmount(float amount) { SetFillAmount(FillAmount() + amount); }
 
-  static void Describe(ClassBuilder<Image>& b) {
-    b.Field("fillAmount", &Image::fillAmount).Field("color", &Image::color).Field("sprite", &Image::sprite);
-  }
+  static void Describe(ClassBuilder<Image>& b);
 };
 
 }  // namespace cb

@@ -16,10 +16,7 @@ class SceneChangeButton : public Component {
   // running scene stays).
   void Load();
 
-  static void Describe(ClassBuilder<SceneChangeButton>& b) {
-    b.Field("sceneName", &SceneChangeButton::sceneName);
-    b.Method("Load", &SceneChangeButton::Load);
-  }
+  static void Describe(ClassBuilder<SceneChangeButton>& b);
 };
 
 }  // namespace cb

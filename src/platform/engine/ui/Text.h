@@ -16,7 +16,7 @@ class Text : public Component {
   void SetText(std::string value);
   const std::string& GetText() const { return text; }
 
-  static void Describe(ClassBuilder<Text>& b) { b.Field("text", &Text::text); }
+  static void Describe(ClassBuilder<Text>& b);
 };
 
 }  // namespace cb

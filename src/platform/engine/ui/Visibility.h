@@ -13,12 +13,7 @@ class Visibility : public Component {
   void SetActive(bool active);
   void Toggle();
 
-  static void Describe(ClassBuilder<Visibility>& b) {
-    b.Method("Show", &Visibility::Show)
-        .Method("Hide", &Visibility::Hide)
-        .Method("SetActive", &Visibility::SetActive)
-        .Method("Toggle", &Visibility::Toggle);
-  }
+  static void Describe(ClassBuilder<Visibility>& b);
 };
 
 }  // namespace cb

@@ -6,11 +6,18 @@
 #include <glm/trigonometric.hpp>
 
 #include "platform/engine/view/Screen.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Camera)
+
+void Camera::Describe(ClassBuilder<Camera>& b) {
+  b.Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane);
+}
 
 Camera* Camera::Main() { return Main(World::Current()); }
 

@@ -34,11 +34,7 @@ class Camera : public Component {
   // The ray from the near plane through a screen point.
   Ray ScreenPointToRay(const glm::vec2& screen) const;
 
-  static void Describe(ClassBuilder<Camera>& b) {
-    b.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane);
-  }
+  static void Describe(ClassBuilder<Camera>& b);
 };
 
 }  // namespace cb

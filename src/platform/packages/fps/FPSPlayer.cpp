@@ -6,11 +6,32 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/packages/fps/DamageHooks.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(FPSPlayer)
+
+void FPSPlayer::Describe(ClassBuilder<FPSPlayer>& b) {
+  b.Field("maxHealth", &FPSPlayer::maxHealth)
+      .Field("health", &FPSPlayer::health)
+      .Field("heavyPainDamage", &FPSPlayer::heavyPainDamage)
+      .Field("drownDamage", &FPSPlayer::drownDamage)
+      .Field("painLight", &FPSPlayer::painLight)
+      .Field("painHeavy", &FPSPlayer::painHeavy)
+      .Field("painDrown", &FPSPlayer::painDrown)
+      .Field("deathClip", &FPSPlayer::deathClip)
+      .Field("drownDeath", &FPSPlayer::drownDeath)
+      .Field("painGirl", &FPSPlayer::painGirl)
+      .Field("girldie", &FPSPlayer::girldie)
+      .Field("voice", &FPSPlayer::voice)
+      .Field("fadeObject", &FPSPlayer::fadeObject)
+      .Field("fadeImage", &FPSPlayer::fadeImage)
+      .Field("fadeLength", &FPSPlayer::fadeLength)
+      .Field("dead", &FPSPlayer::dead);
+  b.Method("ApplyDamage", &FPSPlayer::Damage).Method("Die", &FPSPlayer::Die).Method("Drown", &FPSPlayer::Drown);
+}
 
 void FPSPlayer::ApplyDamage(float amount, GameObject* attacker, bool melee) {
   if (dead || !(amount > 0.0f)) return;

@@ -54,25 +54,7 @@ class FPSPlayer : public Component {
   // Scene-facing forms of the operations (buttons, animation events).
   void Damage(float amount) { ApplyDamage(amount); }
 
-  static void Describe(ClassBuilder<FPSPlayer>& b) {
-    b.Field("maxHealth", &FPSPlayer::maxHealth)
-        .Field("health", &FPSPlayer::health)
-        .Field("heavyPainDamage", &FPSPlayer::heavyPainDamage)
-        .Field("drownDamage", &FPSPlayer::drownDamage)
-        .Field("painLight", &FPSPlayer::painLight)
-        .Field("painHeavy", &FPSPlayer::painHeavy)
-        .Field("painDrown", &FPSPlayer::painDrown)
-        .Field("deathClip", &FPSPlayer::deathClip)
-        .Field("drownDeath", &FPSPlayer::drownDeath)
-        .Field("painGirl", &FPSPlayer::painGirl)
-        .Field("girldie", &FPSPlayer::girldie)
-        .Field("voice", &FPSPlayer::voice)
-        .Field("fadeObject", &FPSPlayer::fadeObject)
-        .Field("fadeImage", &FPSPlayer::fadeImage)
-        .Field("fadeLength", &FPSPlayer::fadeLength)
-        .Field("dead", &FPSPlayer::dead);
-    b.Method("ApplyDamage", &FPSPlayer::Damage).Method("Die", &FPSPlayer::Die).Method("Drown", &FPSPlayer::Drown);
-  }
+  static void Describe(ClassBuilder<FPSPlayer>& b);
 
  private:
   void TakeHealth(float amount, bool drowning);

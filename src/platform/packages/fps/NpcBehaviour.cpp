@@ -5,11 +5,23 @@
 #include "platform/packages/fps/FPSPlayer.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
 #include "platform/packages/fps/NpcDamage.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(NpcBehaviour)
+
+void NpcBehaviour::Describe(ClassBuilder<NpcBehaviour>& b) {
+  b.Field("attackTarget", &NpcBehaviour::attackTarget)
+      .Field("sightRange", &NpcBehaviour::sightRange)
+      .Field("attackRange", &NpcBehaviour::attackRange)
+      .Field("attackDamage", &NpcBehaviour::attackDamage)
+      .Field("attackInterval", &NpcBehaviour::attackInterval)
+      .Field("melee", &NpcBehaviour::melee)
+      .Field("meleeRange", &NpcBehaviour::meleeRange)
+      .Field("chase", &NpcBehaviour::chase);
+}
 
 namespace {
 

@@ -27,16 +27,7 @@ class NpcBehaviour : public Component {
   float ReachRange() const { return melee && meleeRange < attackRange ? meleeRange : attackRange; }
   int AttackCount() const { return attacks_; }
 
-  static void Describe(ClassBuilder<NpcBehaviour>& b) {
-    b.Field("attackTarget", &NpcBehaviour::attackTarget)
-        .Field("sightRange", &NpcBehaviour::sightRange)
-        .Field("attackRange", &NpcBehaviour::attackRange)
-        .Field("attackDamage", &NpcBehaviour::attackDamage)
-        .Field("attackInterval", &NpcBehaviour::attackInterval)
-        .Field("melee", &NpcBehaviour::melee)
-        .Field("meleeRange", &NpcBehaviour::meleeRange)
-        .Field("chase", &NpcBehaviour::chase);
-  }
+  static void Describe(ClassBuilder<NpcBehaviour>& b);
 
  private:
   double cooldown_ = 0.0;

@@ -7,11 +7,26 @@
 #include "platform/engine/navigation/NavMeshAgent.h"
 #include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(NpcDamage)
+
+void NpcDamage::Describe(ClassBuilder<NpcDamage>& b) {
+  b.Field("hitPoints", &NpcDamage::hitPoints)
+      .Field("ragdoll", &NpcDamage::ragdoll)
+      .Field("hitTrigger", &NpcDamage::hitTrigger)
+      .Field("deathTrigger", &NpcDamage::deathTrigger)
+      .Field("MyPolice", &NpcDamage::MyPolice)
+      .Field("Doc", &NpcDamage::Doc)
+      .Field("MyDocPlayer", &NpcDamage::MyDocPlayer)
+      .Field("MyHealth", &NpcDamage::MyHealth)
+      .Field("one_time", &NpcDamage::one_time)
+      .Field("dead", &NpcDamage::dead);
+  b.Method("ApplyDamage", &NpcDamage::ApplyDamage).Method("Die", &NpcDamage::Die);
+}
 
 namespace {
 

@@ -31,19 +31,7 @@ class NpcDamage : public Component {
   void Die();
   bool DiedByRagdoll() const { return diedByRagdoll_; }
 
-  static void Describe(ClassBuilder<NpcDamage>& b) {
-    b.Field("hitPoints", &NpcDamage::hitPoints)
-        .Field("ragdoll", &NpcDamage::ragdoll)
-        .Field("hitTrigger", &NpcDamage::hitTrigger)
-        .Field("deathTrigger", &NpcDamage::deathTrigger)
-        .Field("MyPolice", &NpcDamage::MyPolice)
-        .Field("Doc", &NpcDamage::Doc)
-        .Field("MyDocPlayer", &NpcDamage::MyDocPlayer)
-        .Field("MyHealth", &NpcDamage::MyHealth)
-        .Field("one_time", &NpcDamage::one_time)
-        .Field("dead", &NpcDamage::dead);
-    b.Method("ApplyDamage", &NpcDamage::ApplyDamage).Method("Die", &NpcDamage::Die);
-  }
+  static void Describe(ClassBuilder<NpcDamage>& b);
 
  private:
   void StopActing();

@@ -3,11 +3,19 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/packages/fps/NpcDamage.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(Weapon)
+
+void Weapon::Describe(ClassBuilder<Weapon>& b) {
+  b.Field("owned", &Weapon::owned)
+      .Field("damage", &Weapon::damage)
+      .Field("range", &Weapon::range)
+      .Field("fireSound", &Weapon::fireSound);
+}
 
 bool Weapon::Fire(const glm::vec3& origin, const glm::vec3& direction) {
   if (!fireSound.IsNull())

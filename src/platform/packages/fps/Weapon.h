@@ -1,5 +1,7 @@
 #pragma once
 // One weapon of the first-person player's weapon set.
+#include <glm/fwd.hpp>
+
 #include "platform/scene/AssetNames.h"
 #include "platform/runtime/Component.h"
 
@@ -17,12 +19,7 @@ class Weapon : public Component {
   // range takes the damage when it belongs to an enemy. Returns whether an enemy was hit.
   bool Fire(const glm::vec3& origin, const glm::vec3& direction);
 
-  static void Describe(ClassBuilder<Weapon>& b) {
-    b.Field("owned", &Weapon::owned)
-        .Field("damage", &Weapon::damage)
-        .Field("range", &Weapon::range)
-        .Field("fireSound", &Weapon::fireSound);
-  }
+  static void Describe(ClassBuilder<Weapon>& b);
 };
 
 }  // namespace cb

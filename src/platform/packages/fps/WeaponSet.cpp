@@ -3,11 +3,19 @@
 #include "platform/engine/view/Camera.h"
 #include "platform/engine/input/TouchInput.h"
 #include "platform/packages/fps/Weapon.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(WeaponSet)
+
+void WeaponSet::Describe(ClassBuilder<WeaponSet>& b) {
+  b.Field("firstWeapon", &WeaponSet::firstWeapon)
+      .Field("weapons", &WeaponSet::weapons)
+      .Field("fireButton", &WeaponSet::fireButton);
+  b.Method("SelectWeapon", &WeaponSet::SelectWeapon).Method("NextWeapon", &WeaponSet::NextWeapon).Method("Fire", &WeaponSet::Fire);
+}
 
 Weapon* WeaponSet::WeaponAt(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= weapons.size()) return nullptr;

@@ -32,12 +32,7 @@ class WeaponSet : public Component {
   int CurrentIndex() const { return current_; }
   Weapon* CurrentWeapon() const;
 
-  static void Describe(ClassBuilder<WeaponSet>& b) {
-    b.Field("firstWeapon", &WeaponSet::firstWeapon)
-        .Field("weapons", &WeaponSet::weapons)
-        .Field("fireButton", &WeaponSet::fireButton);
-    b.Method("SelectWeapon", &WeaponSet::SelectWeapon).Method("NextWeapon", &WeaponSet::NextWeapon).Method("Fire", &WeaponSet::Fire);
-  }
+  static void Describe(ClassBuilder<WeaponSet>& b);
 
  private:
   void ApplyFirstWeapon();

@@ -7,11 +7,35 @@
 
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/packages/vehicle/WheelCollider.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(CarController)
+
+void CarController::Describe(ClassBuilder<CarController>& b) {
+  b.Field("maxSpeed", &CarController::maxSpeed)
+      .Field("maxReverseSpeed", &CarController::maxReverseSpeed)
+      .Field("motorForce", &CarController::motorForce)
+      .Field("brakeForce", &CarController::brakeForce)
+      .Field("steerAngle", &CarController::steerAngle)
+      .Field("wheelBase", &CarController::wheelBase)
+      .Field("grip", &CarController::grip)
+      .Field("COM", &CarController::COM)
+      .Field("wheels", &CarController::wheels)
+      .Field("throttleInput", &CarController::throttleInput)
+      .Field("brakeInput", &CarController::brakeInput)
+      .Field("steerInput", &CarController::steerInput)
+      .Field("clutchInput", &CarController::clutchInput)
+      .Field("direction", &CarController::direction)
+      .Field("canControl", &CarController::canControl);
+  b.Method("SetThrottle", &CarController::SetThrottle)
+      .Method("SetBrake", &CarController::SetBrake)
+      .Method("SetSteer", &CarController::SetSteer)
+      .Method("SetDirection", &CarController::SetDirection)
+      .Method("SetCanControl", &CarController::SetCanControl);
+}
 
 Rigidbody* CarController::Body() const { return GetComponent<Rigidbody>(); }
 

@@ -48,28 +48,7 @@ class CarController : public Component {
   void SetDirection(int value) { direction = value < 0 ? -1 : 1; }
   void SetCanControl(bool value) { canControl = value; }
 
-  static void Describe(ClassBuilder<CarController>& b) {
-    b.Field("maxSpeed", &CarController::maxSpeed)
-        .Field("maxReverseSpeed", &CarController::maxReverseSpeed)
-        .Field("motorForce", &CarController::motorForce)
-        .Field("brakeForce", &CarController::brakeForce)
-        .Field("steerAngle", &CarController::steerAngle)
-        .Field("wheelBase", &CarController::wheelBase)
-        .Field("grip", &CarController::grip)
-        .Field("COM", &CarController::COM)
-        .Field("wheels", &CarController::wheels)
-        .Field("throttleInput", &CarController::throttleInput)
-        .Field("brakeInput", &CarController::brakeInput)
-        .Field("steerInput", &CarController::steerInput)
-        .Field("clutchInput", &CarController::clutchInput)
-        .Field("direction", &CarController::direction)
-        .Field("canControl", &CarController::canControl);
-    b.Method("SetThrottle", &CarController::SetThrottle)
-        .Method("SetBrake", &CarController::SetBrake)
-        .Method("SetSteer", &CarController::SetSteer)
-        .Method("SetDirection", &CarController::SetDirection)
-        .Method("SetCanControl", &CarController::SetCanControl);
-  }
+  static void Describe(ClassBuilder<CarController>& b);
 
  private:
   void ApplyCenterOfMass();

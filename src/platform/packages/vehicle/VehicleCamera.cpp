@@ -4,11 +4,17 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/audio/AudioListener.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(VehicleCamera)
+
+void VehicleCamera::Describe(ClassBuilder<VehicleCamera>& b) {
+  b.Field("target", &VehicleCamera::target).Field("distance", &VehicleCamera::distance).Field("height", &VehicleCamera::height);
+  b.Method("Follow", &VehicleCamera::Follow);
+}
 
 VehicleCamera* VehicleCamera::Current() {
   if (VehicleCamera* camera = current.Get(); camera && camera->IsActiveAndEnabled()) return camera;

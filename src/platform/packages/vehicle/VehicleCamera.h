@@ -27,10 +27,7 @@ class VehicleCamera : public Component {
   // Places the camera behind its target now (also done after every frame).
   void Follow();
 
-  static void Describe(ClassBuilder<VehicleCamera>& b) {
-    b.Field("target", &VehicleCamera::target).Field("distance", &VehicleCamera::distance).Field("height", &VehicleCamera::height);
-    b.Method("Follow", &VehicleCamera::Follow);
-  }
+  static void Describe(ClassBuilder<VehicleCamera>& b);
 };
 
 }  // namespace cb

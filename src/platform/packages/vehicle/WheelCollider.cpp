@@ -4,11 +4,18 @@
 
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
 
 CB_DEFINE_COMPONENT(WheelCollider)
+
+void WheelCollider::Describe(ClassBuilder<WheelCollider>& b) {
+  b.Field("radius", &WheelCollider::radius)
+      .Field("suspensionDistance", &WheelCollider::suspensionDistance)
+      .Field("groundMask", &WheelCollider::groundMask);
+}
 
 namespace {
 

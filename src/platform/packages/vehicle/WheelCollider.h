@@ -3,6 +3,8 @@
 // the wheel (along the car's down axis) meets a solid collider of anything but
 // its own car within the wheel's radius plus its suspension travel. Checked at
 // every physics step.
+#include <glm/vec3.hpp>
+
 #include "platform/runtime/Component.h"
 
 namespace cb {
@@ -30,11 +32,7 @@ class WheelCollider : public Component {
   // Checks the ground now (also done at every physics step).
   void Probe();
 
-  static void Describe(ClassBuilder<WheelCollider>& b) {
-    b.Field("radius", &WheelCollider::radius)
-        .Field("suspensionDistance", &WheelCollider::suspensionDistance)
-        .Field("groundMask", &WheelCollider::groundMask);
-  }
+  static void Describe(ClassBuilder<WheelCollider>& b);
 
  private:
   bool grounded_ = false;

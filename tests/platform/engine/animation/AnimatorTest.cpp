@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TempScenes.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneParser.h"
@@ -31,13 +32,15 @@ class AnimProbe : public Component {
     got.push_back(what);
     if (auto* a = GetComponent<Animator>()) at.push_back(a->StateTime());
   }
-  static void Describe(ClassBuilder<AnimProbe>& b) {
-    b.Method("Hit", &AnimProbe::Hit).Method("Add", &AnimProbe::Add).Method("LeaveState", &AnimProbe::LeaveState);
-  }
+  static void Describe(ClassBuilder<AnimProbe>& b);
 };
 CB_DEFINE_COMPONENT(AnimProbe)
 
-constexpr double kFrame = 0.1;
+void AnimProbe::Describe(ClassBuilder<AnimProbe>& b) {
+  b.Method("Hit", &AnimProbe::Hit).Method("Add", &AnimProbe::Add).Method("LeaveState", &AnimProbe::LeaveState);
+}
+
+constexpr double kAnimatorFrame = 0.1;
 
 AnimatorState State(std::string name, float length = 0.0f) {
   AnimatorState s;
@@ -77,7 +80,7 @@ class AnimatorTest : public ::testing::Test {
     return e;
   }
   void Run(int frames) {
-    for (int i = 0; i < frames; ++i) world.Step(kFrame);
+    for (int i = 0; i < frames; ++i) world.Step(kAnimatorFrame);
   }
   World world;
   AnimProbe* probe = nullptr;

@@ -9,7 +9,7 @@
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 0.1;
+constexpr double kAudioFrame = 0.1;
 
 class AudioSourceTest : public ::testing::Test {
  protected:
@@ -58,13 +58,13 @@ TEST_F(AudioSourceTest, StopAndPauseEndThePlayingFlag) {
 TEST_F(AudioSourceTest, AClipOfKnownLengthStopsWhenOverUnlessItLoops) {
   audio().SetClipLength("music", 0.35);
   source->Play();
-  for (int i = 0; i < 3; ++i) world.Step(kFrame);
+  for (int i = 0; i < 3; ++i) world.Step(kAudioFrame);
   EXPECT_TRUE(source->isPlaying());
-  world.Step(kFrame);
+  world.Step(kAudioFrame);
   EXPECT_FALSE(source->isPlaying());
   source->loop = true;
   source->Play();
-  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  for (int i = 0; i < 10; ++i) world.Step(kAudioFrame);
   EXPECT_TRUE(source->isPlaying());
 }
 

@@ -5,12 +5,13 @@
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/view/Camera.h"
 #include "platform/engine/view/Screen.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kTouchFrame = 0.02;
 
 // Counts the drags it is given and the input it saw during them.
 class DragProbe : public Component {
@@ -54,12 +55,12 @@ TEST_F(TouchInputTest, EdgeFlagsLastExactlyOneFrameAndHeldFlagsStay) {
   auto& probe = world.CreateObject("P").AddComponent<InputProbe>();
   input().SetButton("Jump", true);
   input().SetPointer({10, 10}, true);
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
+  world.Step(kTouchFrame);
   input().SetButton("Jump", false);
   input().SetPointer({10, 10}, false);
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(probe.seen, (std::vector<std::string>{"DH-dh-", "-H--h-", "--U--u", "------"}));
 }
 
@@ -68,8 +69,8 @@ TEST_F(TouchInputTest, TapBetweenTwoFramesIsSeenAsDownAndUpInOneFrame) {
   input().SetButton("Jump", true);
   input().SetButton("Jump", false);
   input().SetButton("Jump", false);  // a repeated release is no new edge
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(probe.seen, (std::vector<std::string>{"D-U---", "------"}));
 }
 
@@ -77,8 +78,8 @@ TEST_F(TouchInputTest, AxesAndPointerPositionHoldUntilSetAgain) {
   EXPECT_EQ(input().GetAxis("Mouse X"), 0.0f);
   input().SetAxis("Mouse X", -1.5f);
   input().SetPointer({300, 200}, true);
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(input().GetAxis("Mouse X"), -1.5f);
   EXPECT_EQ(input().PointerPosition(), glm::vec2(300, 200));
   input().ReleaseAll();
@@ -97,7 +98,7 @@ class PointerDragTest : public TouchInputTest {
     target->SetPosition({0, 0, 10});
     target->AddComponent<BoxCollider>().size = glm::vec3(2.0f);
     drag = &target->AddComponent<DragProbe>();
-    world.Step(kFrame);
+    world.Step(kTouchFrame);
   }
   glm::vec2 Middle() {
     const auto& s = world.Service<Screen>();
@@ -110,41 +111,41 @@ class PointerDragTest : public TouchInputTest {
 TEST_F(PointerDragTest, DragReachesTheColliderTheyWentDownOnEveryFrameWhileHeld) {
   input().SetPointer(Middle(), true);
   input().SetAxis("Mouse X", 0.7f);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(input().DragTarget(), target);
   input().SetPointer({0, 0}, true);  // moving off the object keeps the drag
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(drag->drags, 3);
   EXPECT_FLOAT_EQ(drag->lastAxis, 0.7f);
   input().SetPointer({0, 0}, false);
-  world.Step(kFrame);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(drag->drags, 3);
   EXPECT_EQ(input().DragTarget(), nullptr);
 }
 
 TEST_F(PointerDragTest, PointerThatWentDownBesideTheObjectDragsNothing) {
   input().SetPointer({0, 0}, true);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
   input().SetPointer(Middle(), true);  // sliding onto it is no press on it
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(drag->drags, 0);
 }
 
 TEST_F(PointerDragTest, DisabledComponentsAndIgnoredLayersGetNoDrag) {
   drag->SetEnabled(false);
   input().SetPointer(Middle(), true);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(drag->drags, 0);
   EXPECT_EQ(input().DragTarget(), target);
   input().SetPointer(Middle(), false);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
 
   drag->SetEnabled(true);
   target->layer = 2;
   input().SetPointer(Middle(), true);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(drag->drags, 0);
   EXPECT_EQ(input().DragTarget(), nullptr);
 }
@@ -152,7 +153,7 @@ TEST_F(PointerDragTest, DisabledComponentsAndIgnoredLayersGetNoDrag) {
 TEST_F(PointerDragTest, NoMainCameraNoDrag) {
   world.Find("Cam")->SetActive(false);
   input().SetPointer(Middle(), true);
-  world.Step(kFrame);
+  world.Step(kTouchFrame);
   EXPECT_EQ(drag->drags, 0);
 }
 

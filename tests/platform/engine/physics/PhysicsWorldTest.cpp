@@ -10,6 +10,7 @@
 #include "platform/engine/physics/Collision.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
@@ -38,9 +39,11 @@ class PhysicsProbe : public Component {
   }
   std::vector<std::string> Take() { return std::exchange(calls, {}); }
 
-  static void Describe(ClassBuilder<PhysicsProbe>& b) { b.Field("missing", &PhysicsProbe::missing); }
+  static void Describe(ClassBuilder<PhysicsProbe>& b);
 };
 CB_DEFINE_COMPONENT(PhysicsProbe)
+
+void PhysicsProbe::Describe(ClassBuilder<PhysicsProbe>& b) { b.Field("missing", &PhysicsProbe::missing); }
 
 using Calls = std::vector<std::string>;
 

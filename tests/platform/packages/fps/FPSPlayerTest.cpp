@@ -9,7 +9,7 @@
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kPlayerFrame = 1.0 / 60.0;
 using Lines = std::vector<std::string>;
 
 class FPSPlayerTest : public ::testing::Test {
@@ -32,10 +32,10 @@ class FPSPlayerTest : public ::testing::Test {
     player->voice = voice;
     player->fadeObject = &fade;
     player->fadeImage = fadeImage;
-    world.Step(kFrame);
+    world.Step(kPlayerFrame);
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.Step(kFrame);
+    for (int i = 0; i < n; ++i) world.Step(kPlayerFrame);
   }
   GameObject& FadeObject() { return *player->fadeObject.Get(); }
 

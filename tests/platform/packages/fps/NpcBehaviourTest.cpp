@@ -9,7 +9,7 @@
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kNpcFrame = 0.02;
 
 class NpcBehaviourTest : public ::testing::Test {
  protected:
@@ -25,7 +25,7 @@ class NpcBehaviourTest : public ::testing::Test {
     behaviour->attackInterval = 1.0f;
   }
   void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s / kFrame + 0.5); ++i) world.Step(kFrame);
+    for (int i = 0; i < static_cast<int>(s / kNpcFrame + 0.5); ++i) world.Step(kNpcFrame);
   }
   World world;
   FPSPlayer* player = nullptr;

@@ -11,7 +11,7 @@
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kWeaponFrame = 0.02;
 
 // Three weapons under the player; the set fires from its own object along +z.
 class WeaponSetTest : public ::testing::Test {
@@ -37,7 +37,7 @@ class WeaponSetTest : public ::testing::Test {
 
 TEST_F(WeaponSetTest, FirstWeaponIsInHandAndOwned) {
   set->firstWeapon = 2;
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   EXPECT_EQ(set->CurrentIndex(), 2);
   EXPECT_EQ(Shown(), (std::vector<bool>{false, false, true}));
   EXPECT_TRUE(weapons[2]->owned);
@@ -45,16 +45,16 @@ TEST_F(WeaponSetTest, FirstWeaponIsInHandAndOwned) {
 }
 
 TEST_F(WeaponSetTest, FirstWeaponChangedAfterStartTakesEffect) {
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   ASSERT_EQ(set->CurrentIndex(), 0);
   set->firstWeapon = 1;  // a level manager setting it at its own first frame
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   EXPECT_EQ(set->CurrentIndex(), 1);
   EXPECT_EQ(Shown(), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(WeaponSetTest, OnlyOwnedWeaponsCanBeSelected) {
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   set->SelectWeapon(2);
   EXPECT_EQ(set->CurrentIndex(), 0);
   weapons[2]->owned = true;
@@ -72,7 +72,7 @@ TEST_F(WeaponSetTest, FirstWeaponOutsideTheListIsReportedOnce) {
     if (e.kind == TraceKind::Fault) faults.push_back(e.text);
   });
   set->firstWeapon = 7;
-  for (int i = 0; i < 5; ++i) world.Step(kFrame);
+  for (int i = 0; i < 5; ++i) world.Step(kWeaponFrame);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("weapons"), std::string::npos) << faults[0];
 }
@@ -83,11 +83,11 @@ TEST_F(WeaponSetTest, FireButtonShootsTheEnemyAhead) {
   enemy.AddComponent<BoxCollider>();
   auto& damage = enemy.AddComponent<NpcDamage>();
   weapons[0]->damage = 40.0f;
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   world.Service<TouchInput>().SetButton("Fire1", true);
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   EXPECT_FLOAT_EQ(damage.hitPoints, 60.0f);
-  world.Step(kFrame);
+  world.Step(kWeaponFrame);
   EXPECT_FLOAT_EQ(damage.hitPoints, 60.0f) << "one shot per press";
   weapons[0]->range = 5.0f;
   set->Fire();

@@ -11,7 +11,7 @@
 namespace cb::test {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kCarFrame = 0.02;
 
 class CarControllerTest : public ::testing::Test {
  protected:
@@ -21,7 +21,7 @@ class CarControllerTest : public ::testing::Test {
     Seconds(0.5);  // settle on the floor
   }
   void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s / kFrame + 0.5); ++i) world.Step(kFrame);
+    for (int i = 0; i < static_cast<int>(s / kCarFrame + 0.5); ++i) world.Step(kCarFrame);
   }
   World world;
   VehicleRig rig;
@@ -83,7 +83,7 @@ TEST_F(CarControllerTest, NoDriveInTheAirOrWithoutControl) {
   World air;
   VehicleRig flying = VehicleRig::Make(air, 50.0f);
   flying.controller->throttleInput = 1.0f;
-  for (int i = 0; i < 25; ++i) air.Step(kFrame);
+  for (int i = 0; i < 25; ++i) air.Step(kCarFrame);
   EXPECT_EQ(flying.Grounded(), 0);
   EXPECT_NEAR(flying.body->velocity.z, 0.0f, 1e-4f) << "only wheels on the ground push";
 }
@@ -100,7 +100,7 @@ TEST_F(CarControllerTest, CentreOfMassFollowsTheMarker) {
   GameObject& marker = world.CreateObject("COM", rig.car);
   marker.localPosition = {0.0f, -0.3f, 0.2f};
   rig.controller->COM = &marker;
-  world.Step(kFrame);
+  world.Step(kCarFrame);
   EXPECT_NEAR(rig.body->centerOfMass.y, -0.3f, 1e-4f);
   EXPECT_NEAR(rig.body->centerOfMass.z, 0.2f, 1e-4f);
 }
@@ -135,7 +135,7 @@ TEST(CarControllerSceneTest, CarFromSceneDataDrives) {
   MemoryProgressStore store;
   World world(WorldOptions{scenes.Library(), &store});
   ASSERT_TRUE(world.LoadSceneNow("Drive"));
-  for (int i = 0; i < 50; ++i) world.Step(kFrame);
+  for (int i = 0; i < 50; ++i) world.Step(kCarFrame);
   auto* car = world.FindPath("/Car")->GetComponent<CarController>();
   ASSERT_NE(car, nullptr);
   ASSERT_EQ(car->wheels.size(), 4u);
