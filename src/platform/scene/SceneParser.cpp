@@ -770,7 +770,8 @@ class SceneReader final : public FieldParseContext {
   void ReadFieldLayer(const SceneValue& v, ComponentData& data, const std::string& where, bool first,
                       std::span<const FieldLayer> later) {
     for (std::size_t i = 0; i < v.entries.size(); ++i) {
-      const auto& [key, value] = v.entries[i];
+      const std::string& key = v.entries[i].first;  // not a structured binding: the lambda below captures it
+      const SceneValue& value = v.entries[i].second;
       if (key == "class" && first) continue;
       if (std::any_of(later.begin(), later.end(), [&](const FieldLayer& l) { return l.value->Find(key); })) continue;
       context_ = where;
