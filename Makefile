@@ -41,15 +41,19 @@ format:
 format-check: | deps
 	clang-format --dry-run --Werror $(SOURCES)
 
-# The static checks of .clang-tidy over the game and runtime sources.
-tidy: configure
-	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '$(CURDIR)/src/'
-
-# The whole build and test suite with clang, without precompiled headers (which
-# also checks that every file includes what it uses).
-clang:
+# The whole build and test suite with clang, without precompiled headers or
+# unity builds (which also checks that every file includes what it uses).
+build-clang/CMakeCache.txt:
+	@scripts/install-deps.sh --clang
 	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DCELLBREAK_PCH=OFF -DCELLBREAK_WERROR=$(WERROR)
+
+clang: build-clang/CMakeCache.txt
 	$(MAKE) test BUILD=build-clang
+
+# The static checks of .clang-tidy over the game and runtime sources, with
+# clang's view of the build.
+tidy: build-clang/CMakeCache.txt
+	run-clang-tidy -quiet -j $(JOBS) -p build-clang '$(CURDIR)/src/'
 
 clean:
 	rm -rf $(BUILD) build-asan build-clang

@@ -164,6 +164,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   std::vector<ScenarioResult> results(scripts.size());
   std::vector<std::promise<void>> done(scripts.size());
   std::vector<std::future<void>> ready;
+  ready.reserve(done.size());
   for (auto& p : done) ready.push_back(p.get_future());
   std::atomic<std::size_t> next{0};
   auto worker = [&] {

@@ -31,7 +31,7 @@ Outcome Session::Run(const cmd::Tree& c) {
       components += (components.empty() ? "" : ", ") + comp->Class().name + (comp->Enabled() ? "" : " (disabled)");
     std::size_t hidden = 0;
     for (const GameObject* child : o.Children()) hidden += child->ActiveSelf() ? 0 : 1;
-    *out_ << std::string(2 * depth, ' ') << (depth == 0 ? o.Path() : o.name);
+    *out_ << std::string(2 * static_cast<std::size_t>(depth), ' ') << (depth == 0 ? o.Path() : o.name);
     if (!components.empty()) *out_ << "  [" << components << "]";
     if (hidden) *out_ << "  (+" << hidden << " inactive)";
     *out_ << '\n';

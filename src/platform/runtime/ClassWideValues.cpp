@@ -21,7 +21,7 @@ Table& Values() {
 void ClassWideValues::Register(std::string name, Reader reader) {
   Table& t = Values();
   std::lock_guard lock(t.mutex);
-  t.readers[std::move(name)] = std::move(reader);
+  t.readers[std::move(name)] = reader;
 }
 
 const ClassWideValues::Reader* ClassWideValues::Find(std::string_view name) {
