@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
-#include "platform/scene/SceneLibrary.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 namespace {

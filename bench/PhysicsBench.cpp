@@ -77,8 +77,8 @@ void BM_PhysicsStep(benchmark::State& state) {
   for (auto _ : state) world.Step(0.02);  // one physics step per frame
   state.SetComplexityN(bodies);
   state.counters["overlaps"] = static_cast<double>(world.Service<PhysicsWorld>().VolumeOverlapCount());
-  state.counters["rayHitsPerStep"] =
-      static_cast<double>(traffic.hits) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["rayHitsPerStep"] = static_cast<double>(traffic.hits) /
+                                     static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 BENCHMARK(BM_PhysicsStep)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();

@@ -9,7 +9,9 @@ namespace cb {
 CB_DEFINE_COMPONENT(CharacterBlood)
 
 void CharacterBlood::Describe(ClassBuilder<CharacterBlood>& b) {
-  b.Field("mat", &CharacterBlood::mat).Field("bloodFX", &CharacterBlood::bloodFX).Field("startFade", &CharacterBlood::startFade);
+  b.Field("mat", &CharacterBlood::mat)
+      .Field("bloodFX", &CharacterBlood::bloodFX)
+      .Field("startFade", &CharacterBlood::startFade);
   b.Method("FadeOut", &CharacterBlood::FadeOut);
 }
 

@@ -11,13 +11,13 @@
 #include "combat/OffFade.h"
 #include "combat/damageGiver.h"
 #include "combat/offme.h"
-#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/ui/Image.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/reflect/ClassInfo.h"
 
 namespace cb {

@@ -1,10 +1,9 @@
 #pragma once
 // Switches a further trigger volume on when anything enters its own.
-#include "platform/runtime/Component.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
-
 
 class EdgeClimbTriggerActivate : public Component {
   CB_COMPONENT(EdgeClimbTriggerActivate)

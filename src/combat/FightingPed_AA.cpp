@@ -10,13 +10,13 @@
 #include "combat/NavMeshMovementPoints.h"
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/physics/Collider.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
-#include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Component.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

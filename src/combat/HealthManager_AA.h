@@ -6,13 +6,12 @@
 
 #include <glm/fwd.hpp>
 
-#include "platform/scene/AssetNames.h"
-#include "platform/runtime/Component.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/runtime/Component.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
-
 
 class HealthManager_AA : public Component {
   CB_COMPONENT(HealthManager_AA)

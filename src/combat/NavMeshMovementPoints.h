@@ -6,12 +6,11 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/runtime/Component.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
-
 
 class NavMeshMovementPoints : public Component {
   CB_COMPONENT(NavMeshMovementPoints)

@@ -6,8 +6,9 @@
 
 namespace cb::weblinks {
 
-inline constexpr std::string_view kRateGame = "https://store.example.com/apps/cellbreak";          // the game's own listing
-inline constexpr std::string_view kMoreGames = "https://store.example.com/developer/cellbreak-studio";  // the maker's listing
+inline constexpr std::string_view kRateGame = "https://store.example.com/apps/cellbreak";  // the game's own listing
+inline constexpr std::string_view kMoreGames =
+    "https://store.example.com/developer/cellbreak-studio";  // the maker's listing
 inline constexpr std::string_view kPrivacyPolicy = "https://cellbreak.example.com/privacy";
 
 }  // namespace cb::weblinks

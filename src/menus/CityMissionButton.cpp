@@ -2,8 +2,8 @@
 
 #include "core/ProgressKeys.h"
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 

@@ -4,8 +4,8 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 
@@ -57,7 +57,8 @@ void Menumangerkyn::UnlockMode(std::size_t index) {
 }
 
 void Menumangerkyn::HideLocksUpTo(const std::vector<ObjectRef>& locks, int mark) {
-  for (int i = 0; i <= mark && i < static_cast<int>(locks.size()); ++i) Req(locks, static_cast<std::size_t>(i)).SetActive(false);
+  for (int i = 0; i <= mark && i < static_cast<int>(locks.size()); ++i)
+    Req(locks, static_cast<std::size_t>(i)).SetActive(false);
 }
 
 void Menumangerkyn::ShowIfInside(const std::vector<ObjectRef>& list, int index) {
@@ -125,8 +126,7 @@ void Menumangerkyn::Mode_Selection(int value) {
       Req(Modehover, static_cast<std::size_t>(mode)).SetActive(true);
       world().LoadScene(scenes::kShootingGame);
       break;
-    default:
-      break;  // an unknown mode shows nothing
+    default: break;  // an unknown mode shows nothing
   }
 }
 
@@ -154,10 +154,8 @@ void Menumangerkyn::SelectLevelFirst(int levelfirst) {
 Sequence Menumangerkyn::LoadScene() {
   co_await WaitSeconds{kLevelLoadDelay};
   const int mode = world().Store().ReadInt(keys::kMyMode);
-  if (mode == modes::kMode3 || mode == modes::kMode4)
-    world().LoadScene(scenes::kCarSelection1);
-  else
-    world().LoadScene(scenes::kPlayerSelection);
+  if (mode == modes::kMode3 || mode == modes::kMode4) world().LoadScene(scenes::kCarSelection1);
+  else world().LoadScene(scenes::kPlayerSelection);
 }
 
 }  // namespace cb

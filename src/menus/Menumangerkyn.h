@@ -4,10 +4,10 @@
 // for that mode (a selection screen, or the shooting range at once in mode 1).
 #include <vector>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 

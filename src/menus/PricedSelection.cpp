@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/ProgressKeys.h"
-#include "platform/engine/services/AppServices.h"
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
+#include "platform/engine/services/AppServices.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 
@@ -57,10 +57,8 @@ void PricedSelection::OnFirstFrame() {
   world().Service<AppServices>().SetSleepTimeout(AppServices::kNeverSleep);
   isLocked = false;
   SetCurrent(0);
-  if (GameObject* model = Req(Players).Child(0))
-    model->SetActive(true);
-  else
-    FailField(&Players, "the model set has no child 0");
+  if (GameObject* model = Req(Players).Child(0)) model->SetActive(true);
+  else FailField(&Players, "the model set has no child 0");
 }
 
 void PricedSelection::OnFrame() {
@@ -81,7 +79,7 @@ void PricedSelection::SetCurrent(int entry) {
 void PricedSelection::CheckEntry(int entry) const {
   if (entry < 0 || entry >= EntryCount())
     FailField(&vehicleList, "entry " + std::to_string(entry) + " is outside the " + std::to_string(EntryCount()) +
-                         " entries of vehicleList");
+                                " entries of vehicleList");
 }
 
 void PricedSelection::PlayClip(const AudioClip& clip) {

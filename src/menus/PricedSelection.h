@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
-#include "platform/engine/ui/Text.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 
@@ -23,7 +23,7 @@ class PricedSelection : public Component {
   Ref<Text> vehiclePrice;
   ObjectRef playButton;  // shown, with touchbtn, only while the current entry is owned
   ObjectRef touchbtn;
-  ObjectRef Lock;        // shown, with BuyButton, only while it is not
+  ObjectRef Lock;  // shown, with BuyButton, only while it is not
   ObjectRef BuyButton;
   ObjectRef LoadingPanel;
   ObjectRef insuficientCash;
@@ -33,8 +33,8 @@ class PricedSelection : public Component {
   std::vector<ObjectRef> Specifications;
   ObjectRef Players;  // state: the copy of the model set made at creation
   Ref<AudioSource> mybtnclick;
-  AudioClip myclip;   // browse click
-  AudioClip btnclip;  // select click
+  AudioClip myclip;       // browse click
+  AudioClip btnclip;      // select click
   bool isLocked = false;  // state
   int vehicleindex = 0;   // state: the current entry
 

@@ -36,10 +36,8 @@ void Start_Scenekyn::OnCreated() {
   // Only the button of the volume in force is disabled; a volume that is neither
   // 1 nor 0 leaves both buttons as the scene set them.
   const float volume = world().ListenerVolume();
-  if (volume == 1.0f)
-    Req(volon).interactable = false;
-  else if (volume == 0.0f)
-    Req(voloff).interactable = false;
+  if (volume == 1.0f) Req(volon).interactable = false;
+  else if (volume == 0.0f) Req(voloff).interactable = false;
 }
 
 void Start_Scenekyn::Play() {

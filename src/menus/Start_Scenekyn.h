@@ -11,10 +11,10 @@ namespace cb {
 class Start_Scenekyn : public Component {
   CB_COMPONENT(Start_Scenekyn)
  public:
-  ObjectRef loading;    // shown while a delayed scene change is pending
-  Ref<Button> volon;    // sound on
-  Ref<Button> voloff;   // sound off
-  ObjectRef mainchar;   // the start screen's character, hidden once the game starts
+  ObjectRef loading;   // shown while a delayed scene change is pending
+  Ref<Button> volon;   // sound on
+  Ref<Button> voloff;  // sound off
+  ObjectRef mainchar;  // the start screen's character, hidden once the game starts
 
   void OnCreated() override;
 

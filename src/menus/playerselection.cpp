@@ -4,8 +4,8 @@
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 
@@ -57,10 +57,8 @@ void playerselection::Play() {
 }
 
 void playerselection::Loadscene() {
-  if (world().Store().ReadInt(keys::kMyCurrentLevelFirst) == 0)
-    world().LoadScene(scenes::kMainGamePlayFirst1);
-  else
-    world().LoadScene(scenes::kMainGamePlayFirst);
+  if (world().Store().ReadInt(keys::kMyCurrentLevelFirst) == 0) world().LoadScene(scenes::kMainGamePlayFirst1);
+  else world().LoadScene(scenes::kMainGamePlayFirst);
 }
 
 void playerselection::backbutton() {

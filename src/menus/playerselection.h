@@ -2,10 +2,10 @@
 // The free character picker: pick a character by id, confirm it with an animation,
 // store it under "MyPlayerPrison" and load the gameplay scene for the prison level.
 #include "platform/engine/animation/Animator.h"
-#include "platform/scene/AssetNames.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 

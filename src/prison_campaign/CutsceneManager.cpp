@@ -3,8 +3,8 @@
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 #include "prison_campaign/LevelHandlers.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 
@@ -21,29 +21,16 @@ void CutsceneManager::Describe(ClassBuilder<CutsceneManager>& b) {
 
 void CutsceneManager::OnFirstFrame() {
   switch (world().Store().ReadInt(keys::kMyCurrentLevelFirst)) {
-    case 1:
-      StartSequence(CallScene());
-      break;
+    case 1: StartSequence(CallScene()); break;
     case 2:
-    case 10:
-      StartSequence(FinishDemo());
-      break;
+    case 10: StartSequence(FinishDemo()); break;
     case 9:
-    case 7:
-      StartSequence(escapeprion());
-      break;
-    case 11:
-      StartSequence(Accident());
-      break;
+    case 7: StartSequence(escapeprion()); break;
+    case 11: StartSequence(Accident()); break;
     case 12:
-    case 14:
-      StartSequence(FinishDemo2());
-      break;
-    case 19:
-      StartSequence(Playertomonster());
-      break;
-    default:
-      break;  // no cutscene of this director in other levels
+    case 14: StartSequence(FinishDemo2()); break;
+    case 19: StartSequence(Playertomonster()); break;
+    default: break;  // no cutscene of this director in other levels
   }
 }
 

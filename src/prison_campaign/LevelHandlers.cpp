@@ -3,14 +3,14 @@
 #include "combat/FightingPed_AA.h"
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/view/Camera.h"
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
-#include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 
 namespace cb {
@@ -22,7 +22,10 @@ void LevelHandlers::Describe(ClassBuilder<LevelHandlers>& b) {
   b.Field("FinalPanel", &H::FinalPanel).Field("enemyafterconv", &H::enemyafterconv).Field("stones", &H::stones);
   b.Field("positionstoneplayyer", &H::positionstoneplayyer).Field("MsgPanel", &H::MsgPanel);
   b.Field("Convers", &H::Convers).Field("SecondGrouppoint", &H::SecondGrouppoint).Field("TalkFirst", &H::TalkFirst);
-  b.Field("Counter", &H::Counter).Field("blokimg", &H::blokimg).Field("nextbtn", &H::nextbtn).Field("thibtn", &H::thibtn);
+  b.Field("Counter", &H::Counter)
+      .Field("blokimg", &H::blokimg)
+      .Field("nextbtn", &H::nextbtn)
+      .Field("thibtn", &H::thibtn);
   b.Field("fade", &H::fade).Field("MainGatecollider", &H::MainGatecollider).Field("comode", &H::comode);
   b.Field("Dust", &H::Dust).Field("rockpart", &H::rockpart).Field("Fillnow", &H::Fillnow);
   b.Field("fillimg", &H::fillimg).Field("Stonecrackfill", &H::Stonecrackfill).Field("filler", &H::filler);
@@ -43,8 +46,8 @@ constexpr int kCommodeLevel = 5;
 constexpr int kCommodeAnimationLevel = 6;
 constexpr int kArrestLevel = 1;
 constexpr int kLastEnemyMessageLevel = 21;
-constexpr int kStrokes = 6;           // a striking job is won at its sixth stroke
-constexpr int kFirstSectionStroke = 3;  // the stone wall's first section falls at the third
+constexpr int kStrokes = 6;              // a striking job is won at its sixth stroke
+constexpr int kFirstSectionStroke = 3;   // the stone wall's first section falls at the third
 constexpr std::size_t kStoneBodies = 3;  // children of a stone section that carry rigid bodies
 constexpr float kFillPerSecond = 0.1f;   // a full hold-to-fill bar takes 10 seconds of holding
 constexpr float kStoneStrokeFill = 0.3f;
@@ -188,10 +191,8 @@ void LevelHandlers::StoneCrack() {
   const std::int32_t level = CurrentLevel();
   if (level == kStoneWallLevel) {
     ScheduleCall(&LevelHandlers::btnOn, 1.0);
-    if (stroke <= 2)
-      SetBackIdle(0, true);
-    else if (stroke <= 5)
-      SetBackIdle(1, true);
+    if (stroke <= 2) SetBackIdle(0, true);
+    else if (stroke <= 5) SetBackIdle(1, true);
   } else if (level == kCommodeLevel) {
     ScheduleCall(&LevelHandlers::btnOn, 2.0);
     if (stroke <= 5) SetBackIdle(0, true);
@@ -232,7 +233,8 @@ void LevelHandlers::btnOn() {
       Req(fade).SetActive(true);
       for (std::size_t watcher : {std::size_t{0}, std::size_t{1}}) {
         GameObject& w = Req(enemyafterconv, watcher);
-        if (!w.Parent()) FailField(&enemyafterconv, "entry " + std::to_string(watcher) + ": " + w.Path() + " has no parent");
+        if (!w.Parent())
+          FailField(&enemyafterconv, "entry " + std::to_string(watcher) + ": " + w.Path() + " has no parent");
         w.Parent()->SetActive(false);
       }
       LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();

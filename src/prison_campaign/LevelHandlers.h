@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/runtime/Component.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

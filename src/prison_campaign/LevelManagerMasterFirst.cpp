@@ -6,16 +6,16 @@
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
 #include "core/WebLinks.h"
-#include "platform/engine/services/AppServices.h"
 #include "platform/engine/audio/AudioListener.h"
-#include "platform/engine/view/Camera.h"
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/minimap/Minimap.h"
-#include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
+#include "platform/engine/services/AppServices.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/view/Camera.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/packages/fps/WeaponSet.h"
+#include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 #include "prison_campaign/PrisonLevelSetup.h"
 
 namespace cb {
@@ -80,7 +80,9 @@ LevelManagerMasterFirst& LevelManagerMasterFirst::Running() {
   throw SceneDataFault("LevelManagerMasterFirst.ins", "no prison level manager is running in this scene");
 }
 
-std::int32_t LevelManagerMasterFirst::CurrentLevel() const { return world().Store().ReadInt(keys::kMyCurrentLevelFirst); }
+std::int32_t LevelManagerMasterFirst::CurrentLevel() const {
+  return world().Store().ReadInt(keys::kMyCurrentLevelFirst);
+}
 
 AudioSource& LevelManagerMasterFirst::OwnAudio() const {
   if (auto* source = GetComponent<AudioSource>()) return *source;
@@ -103,8 +105,7 @@ void LevelManagerMasterFirst::OnCreated() {
       Req(pent).CopyPropertiesFrom(Req(prisonpent));
       Req(shirt).CopyPropertiesFrom(Req(prisonshirt));
       break;
-    case PrisonLevelSetup::Outfit::Keep:
-      break;
+    case PrisonLevelSetup::Outfit::Keep: break;
   }
   if (setup.showFirstPerson) Req(FPSMain).SetActive(true);
   if (setup.firstWeapon >= 0) ReqComponent<WeaponSet>(weaponsset).firstWeapon = setup.firstWeapon;
@@ -186,9 +187,7 @@ void LevelManagerMasterFirst::ObjectiveOk() {
   const std::int32_t level = CurrentLevel();
   const PrisonLevelSetup& setup = PrisonLevelSetupFor(level);
   switch (setup.acknowledge) {
-    case PrisonLevelSetup::Acknowledge::PlayerView:
-      PlayerView(setup.crosshair);
-      break;
+    case PrisonLevelSetup::Acknowledge::PlayerView: PlayerView(setup.crosshair); break;
     case PrisonLevelSetup::Acknowledge::Car:
       ShowCarView();
       Req(Car).PlaceAt(Req(Carposition, static_cast<std::size_t>(setup.carPosition)));
@@ -259,12 +258,10 @@ void LevelManagerMasterFirst::Next() {
   ProgressStore& store = world().Store();
   const std::int32_t next = store.ReadInt(keys::kMyCurrentLevelFirst) + 1;
   store.WriteInt(keys::kMyCurrentLevelFirst, next);
-  if (next == levels::kPrisonLevels)
-    world().LoadScene(scenes::kShootingGame);
+  if (next == levels::kPrisonLevels) world().LoadScene(scenes::kShootingGame);
   else if (next == levels::kMode5LastPrisonLevel + 1 && store.ReadInt(keys::kMyMode) == modes::kMode5)
     world().LoadScene(scenes::kMainMenukyn);
-  else
-    world().LoadScene(scenes::kGamePlaykyn);
+  else world().LoadScene(scenes::kGamePlaykyn);
   world().SetTimeScale(1.0f);
   world().SetListenerVolume(1.0f);
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/engine/animation/Animator.h"
-#include "platform/scene/AssetNames.h"
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/runtime/Component.h"
-#include "platform/scene/Material.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/runtime/Component.h"
 #include "platform/runtime/PerWorld.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/scene/Material.h"
 
 namespace cb {
 

@@ -32,8 +32,10 @@ void RegisterPrisonCampaignClasses(ClassRegistry& registry) {
   ClassWideValues::Register("LevelManagerMasterFirst.nexttoselection",
                             [] { return TrueOrFalse(LevelManagerMasterFirst::nexttoselection.Get()); });
   ClassWideValues::Register("TimeController.isTimeOver", [] { return TrueOrFalse(TimeController::isTimeOver.Get()); });
-  ClassWideValues::Register("TimeController.isGamePaused", [] { return TrueOrFalse(TimeController::isGamePaused.Get()); });
-  ClassWideValues::Register("TimeController.isAttackMode", [] { return TrueOrFalse(TimeController::isAttackMode.Get()); });
+  ClassWideValues::Register("TimeController.isGamePaused",
+                            [] { return TrueOrFalse(TimeController::isGamePaused.Get()); });
+  ClassWideValues::Register("TimeController.isAttackMode",
+                            [] { return TrueOrFalse(TimeController::isAttackMode.Get()); });
 }
 
 }  // namespace cb

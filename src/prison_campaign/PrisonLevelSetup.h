@@ -23,13 +23,13 @@ struct PrisonLevelSetup {
   int ownedWeapon = -1;  // index into `weapons`, -1: none
   Body body = Body::Keep;
   bool showMagicStick = false;
-  bool startsInCar = false;       // level 0
-  bool hideGate = false;          // level 2
-  bool disableControls = false;   // levels 0 and 6: the controls canvas starts off
-  int demo = -1;                  // entry of MyDemo, -1: the mission starts at once
+  bool startsInCar = false;      // level 0
+  bool hideGate = false;         // level 2
+  bool disableControls = false;  // levels 0 and 6: the controls canvas starts off
+  int demo = -1;                 // entry of MyDemo, -1: the mission starts at once
   Acknowledge acknowledge = Acknowledge::PlayerView;
-  bool crosshair = false;         // the player view also shows crosshair and enemy counter
-  int carPosition = -1;           // entry of Carposition for Acknowledge::Car
+  bool crosshair = false;  // the player view also shows crosshair and enemy counter
+  int carPosition = -1;    // entry of Carposition for Acknowledge::Car
 };
 
 const PrisonLevelSetup& PrisonLevelSetupFor(std::int32_t level);

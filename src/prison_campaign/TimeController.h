@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Component.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/runtime/Component.h"
 #include "platform/runtime/PerWorld.h"
 
 namespace cb {

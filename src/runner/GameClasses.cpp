@@ -3,8 +3,8 @@
 #include "combat/CombatClasses.h"
 #include "core/CoreClasses.h"
 #include "menus/MenusClasses.h"
-#include "platform/reflect/ClassInfo.h"
 #include "platform/PlatformClasses.h"
+#include "platform/reflect/ClassInfo.h"
 #include "prison_campaign/PrisonCampaignClasses.h"
 #include "second_campaign/SecondCampaignClasses.h"
 

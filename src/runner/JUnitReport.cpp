@@ -53,8 +53,9 @@ std::string JUnitReport::Xml(const std::vector<ScenarioResult>& results) {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" errors=\"0\" time=\"{:.3f}\">\n", results.size(),
                      failures, time);
-  out += fmt::format("  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"0\" time=\"{:.3f}\">\n",
-                     results.size(), failures, time);
+  out += fmt::format(
+      "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"0\" time=\"{:.3f}\">\n",
+      results.size(), failures, time);
   for (const ScenarioResult& r : results) {
     const std::string name = std::filesystem::path(r.file).stem().string();
     out += fmt::format("    <testcase name=\"{}\" classname=\"scenarios\" file=\"{}\" time=\"{:.3f}\">\n", Escape(name),

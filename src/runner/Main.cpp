@@ -15,19 +15,18 @@
 #include <thread>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
-#include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
 #include "runner/Console.h"
 #include "runner/GameClasses.h"
 #include "runner/JUnitReport.h"
 #include "runner/Scenario.h"
 #include "runner/Script.h"
 #include "runner/Session.h"
-
 
 namespace cb {
 
@@ -145,10 +144,8 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
       scripts.push_back(Script::Load(file));
     } catch (const ScriptError& e) {
       parseFailed = true;
-      if (e.Line() > 0)
-        std::cerr << fmt::format("{}:{}: {}\n", file, e.Line(), e.Message());
-      else
-        std::cerr << fmt::format("{}: {}\n", file, e.Message());
+      if (e.Line() > 0) std::cerr << fmt::format("{}:{}: {}\n", file, e.Line(), e.Message());
+      else std::cerr << fmt::format("{}: {}\n", file, e.Message());
     }
   }
   if (parseFailed) return kExitUsage;
@@ -184,8 +181,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   std::vector<std::thread> pool;
   if (threads > 1)
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
-  else
-    worker();
+  else worker();
   // Output in file order, each file's as soon as it and the files before it are done.
   std::size_t failed = 0;
   for (std::size_t i = 0; i < scripts.size(); ++i) {

@@ -5,11 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
-
 
 ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& options) {
   const auto start = std::chrono::steady_clock::now();
@@ -37,9 +36,11 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
       result.failedLine = command.line;
       result.failure = fmt::format("{}:{}: {}: {}", script.file, command.line, command.text, outcome.message);
       if (options.format == OutputFormat::Jsonl) {
-        out << fmt::format("{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":\"failure\",\"command\":{},\"text\":{}}}\n",
-                           JsonQuote(script.file), command.line, session.Frames(), session.SimulatedSeconds(),
-                           JsonQuote(command.text), JsonQuote(outcome.message));
+        out << fmt::format(
+            "{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":\"failure\",\"command\":{},\"text\":{}}}"
+            "\n",
+            JsonQuote(script.file), command.line, session.Frames(), session.SimulatedSeconds(), JsonQuote(command.text),
+            JsonQuote(outcome.message));
       } else {
         out << result.failure << '\n';
       }
@@ -51,9 +52,10 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
   result.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (options.format == OutputFormat::Jsonl) {
     out << fmt::format(
-        "{{\"file\":{},\"kind\":\"result\",\"passed\":{},\"commands\":{},\"of\":{},\"frames\":{},\"simulated\":{:.3f},\"real\":{:.3f}}}\n",
-        JsonQuote(script.file), result.passed ? "true" : "false", result.commandsRun, result.commandsTotal, result.frames,
-        result.simulatedSeconds, result.realSeconds);
+        "{{\"file\":{},\"kind\":\"result\",\"passed\":{},\"commands\":{},\"of\":{},\"frames\":{},\"simulated\":{:.3f},"
+        "\"real\":{:.3f}}}\n",
+        JsonQuote(script.file), result.passed ? "true" : "false", result.commandsRun, result.commandsTotal,
+        result.frames, result.simulatedSeconds, result.realSeconds);
   } else {
     out << fmt::format("{} {} ({} of {} commands, {:.1f} s played in {:.2f} s)\n", result.passed ? "PASS" : "FAIL",
                        script.file, result.commandsRun, result.commandsTotal, result.simulatedSeconds,

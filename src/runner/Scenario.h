@@ -26,10 +26,10 @@ struct ScenarioOptions {
 struct ScenarioResult {
   std::string file;
   bool passed = true;
-  bool fault = false;        // the failure was bad scene data
+  bool fault = false;  // the failure was bad scene data
   int failedLine = 0;
-  std::string failure;       // "FILE:LINE: COMMAND: what was found" (empty when passed)
-  std::string output;        // everything the scenario printed, in order
+  std::string failure;  // "FILE:LINE: COMMAND: what was found" (empty when passed)
+  std::string output;   // everything the scenario printed, in order
   std::size_t commandsRun = 0;
   std::size_t commandsTotal = 0;
   double simulatedSeconds = 0;  // game time played (unscaled)

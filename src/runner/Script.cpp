@@ -12,7 +12,9 @@
 namespace cb {
 
 ScriptError::ScriptError(int line, const std::string& message)
-    : std::runtime_error(line > 0 ? fmt::format("line {}: {}", line, message) : message), line_(line), message_(message) {}
+    : std::runtime_error(line > 0 ? fmt::format("line {}: {}", line, message) : message),
+      line_(line),
+      message_(message) {}
 
 namespace {
 
@@ -41,8 +43,9 @@ const MethodInfo& FindMethod(const ClassInfo& cls, std::string_view name) {
   if (const MethodInfo* m = cls.FindMethod(name)) return *m;
   std::vector<std::string> names;
   for (const MethodInfo& m : cls.methods) names.push_back(m.name);
-  Fail(fmt::format("class {} has no method '{}'{}", cls.name, name,
-                   names.empty() ? std::string(" (it has no named methods)") : " (methods: " + Join(names, ", ") + ")"));
+  Fail(
+      fmt::format("class {} has no method '{}'{}", cls.name, name,
+                  names.empty() ? std::string(" (it has no named methods)") : " (methods: " + Join(names, ", ") + ")"));
 }
 
 MethodArg ParseArg(const MethodInfo& m, const ClassInfo& cls, std::string_view text) {
@@ -50,7 +53,8 @@ MethodArg ParseArg(const MethodInfo& m, const ClassInfo& cls, std::string_view t
     case ArgKind::None: Fail(fmt::format("{}.{} takes no argument", cls.name, m.name));
     case ArgKind::Int: {
       auto v = ParseInteger(text);
-      if (!v || *v < INT32_MIN || *v > INT32_MAX) Fail(fmt::format("{}.{} takes an integer, not '{}'", cls.name, m.name, text));
+      if (!v || *v < INT32_MIN || *v > INT32_MAX)
+        Fail(fmt::format("{}.{} takes an integer, not '{}'", cls.name, m.name, text));
       return static_cast<int>(*v);
     }
     case ArgKind::Float: {
@@ -62,8 +66,7 @@ MethodArg ParseArg(const MethodInfo& m, const ClassInfo& cls, std::string_view t
       if (text == "true") return true;
       if (text == "false") return false;
       Fail(fmt::format("{}.{} takes true or false, not '{}'", cls.name, m.name, text));
-    case ArgKind::String:
-      return std::string(text);
+    case ArgKind::String: return std::string(text);
   }
   Fail("unknown argument kind");
 }
@@ -165,7 +168,8 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     if (!cls && !classWide) Fail(fmt::format("unknown class '{}'", clsName));
     c.cls = cls;
     c.field = cls ? cls->FindField(fieldName) : nullptr;
-    if (!c.field && !classWide) Fail(fmt::format("class {} has no field '{}' and no class-wide value of that name", clsName, fieldName));
+    if (!c.field && !classWide)
+      Fail(fmt::format("class {} has no field '{}' and no class-wide value of that name", clsName, fieldName));
     if (!c.field && !c.object.empty()) Fail(fmt::format("{} is a class-wide value: it takes no object", c.fieldName));
     c.text = args[at + 1];
     return at + 2 - from;
@@ -452,10 +456,8 @@ std::vector<std::string> SplitArguments(std::string_view line, std::size_t* end)
           closed = true;
           break;
         }
-        if (q == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
-          arg += line[i++];
-        else
-          arg += q;
+        if (q == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) arg += line[i++];
+        else arg += q;
       }
       if (!closed) Fail("a quote is not closed");
     }

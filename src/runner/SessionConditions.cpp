@@ -93,8 +93,14 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
     if (!o) return fail(error);
   }
   switch (c.kind) {
-    case ConditionKind::Active: case ConditionKind::Inactive: case ConditionKind::Shown: case ConditionKind::Hidden:
-    case ConditionKind::Exists: case ConditionKind::Text: case ConditionKind::Interactable: case ConditionKind::Fill:
+    case ConditionKind::Active:
+    case ConditionKind::Inactive:
+    case ConditionKind::Shown:
+    case ConditionKind::Hidden:
+    case ConditionKind::Exists:
+    case ConditionKind::Text:
+    case ConditionKind::Interactable:
+    case ConditionKind::Fill:
       // The script reader always names the object; a condition built in code may not.
       if (!o) return fail("the condition names no object");
       break;

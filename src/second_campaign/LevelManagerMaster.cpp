@@ -7,13 +7,13 @@
 #include "core/ProgressKeys.h"
 #include "core/UnlockRules.h"
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/packages/fps/Weapon.h"
+#include "platform/packages/fps/WeaponSet.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/GameObject.h"
-#include "platform/engine/ui/Text.h"
-#include "platform/packages/fps/WeaponSet.h"
-#include "platform/packages/fps/Weapon.h"
 #include "platform/runtime/World.h"
 #include "second_campaign/SecondLevelSetup.h"
 
@@ -86,9 +86,9 @@ void LevelManagerMaster::Describe(ClassBuilder<LevelManagerMaster>& b) {
 
 namespace {
 
-constexpr int kOutfits = 4;              // "MyPlayer" 0..3 pick an outfit
+constexpr int kOutfits = 4;  // "MyPlayer" 0..3 pick an outfit
 constexpr int kLastLevel = levels::kSecondCampaignLevels - 1;
-constexpr double kSuccessDelay = 10.0;   // waitforsuccess
+constexpr double kSuccessDelay = 10.0;  // waitforsuccess
 
 }  // namespace
 

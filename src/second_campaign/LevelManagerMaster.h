@@ -5,13 +5,13 @@
 // carries the pause, resume, home, restart and next-level buttons.
 #include <vector>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
-#include "platform/scene/Material.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/runtime/PerWorld.h"
+#include "platform/scene/AssetNames.h"
+#include "platform/scene/Material.h"
 
 namespace cb {
 
@@ -23,10 +23,10 @@ class LevelManagerMaster : public Component {
   // Enemies killed in the running level; 0 at creation, raised per enemy death.
   static inline thread_local PerWorld<int> KilledCounter;
 
-  ObjectRef weaponsset;                // carries the WeaponSet
-  std::vector<ObjectRef> weapons;      // Weapon objects; 0..2 get their owned flag per level
-  std::vector<ObjectRef> Levels;       // per level: content template
-  std::vector<ObjectRef> Objectives;   // per level: objective panel
+  ObjectRef weaponsset;                    // carries the WeaponSet
+  std::vector<ObjectRef> weapons;          // Weapon objects; 0..2 get their owned flag per level
+  std::vector<ObjectRef> Levels;           // per level: content template
+  std::vector<ObjectRef> Objectives;       // per level: objective panel
   std::vector<MaterialRef> PMatrailsbody;  // four outfit body looks ("MyPlayer" 0..3)
   std::vector<MaterialRef> PMatrailshead;  // four outfit head looks
   MaterialRef MainBody;

@@ -20,13 +20,13 @@
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/Audio.h"
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/ui/Image.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
-#include "platform/store/ProgressStore.h"
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/SphereCollider.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 #include "second_campaign/LevelManagerMaster.h"
 
@@ -55,7 +55,8 @@ inline Animator& AddCharacterAnimator(GameObject& object) {
     s.trigger = std::move(trigger);
     return s;
   };
-  anim.states = {state("Firststate"), state("Hit", 1.0f), state("Bodyhit", 0.3f, "Bodyhit"), state("Dead", 0.0f, "Dead")};
+  anim.states = {state("Firststate"), state("Hit", 1.0f), state("Bodyhit", 0.3f, "Bodyhit"),
+                 state("Dead", 0.0f, "Dead")};
   return anim;
 }
 

@@ -22,7 +22,7 @@ struct ModeCase {
   int mode;
   float expectedDistance;  // 0: not measured
   bool chases;
-  glm::vec3 destination;   // where the agent is sent when it chases
+  glm::vec3 destination;  // where the agent is sent when it chases
 };
 
 class FighterTargetTest : public CombatTestWithParam<ModeCase> {};
@@ -51,8 +51,8 @@ TEST_P(FighterTargetTest, MeasuresAndChasesTheTargetOfTheMode) {
 INSTANTIATE_TEST_SUITE_P(Modes, FighterTargetTest,
                          ::testing::Values(ModeCase{0, 10.0f, true, {10, 0, 0}},  // the prison shooter
                                            ModeCase{3, 10.0f, true, {10, 0, 0}},
-                                           ModeCase{1, 8.0f, true, {-6, 0, 0}},   // measured to the second
-                                                                                  // shooter, chases "MyPlayer"
+                                           ModeCase{1, 8.0f, true, {-6, 0, 0}},  // measured to the second
+                                                                                 // shooter, chases "MyPlayer"
                                            ModeCase{2, 0.0f, false, {}}, ModeCase{4, 0.0f, false, {}},
                                            ModeCase{5, 0.0f, false, {}}, ModeCase{7, 0.0f, false, {}}));
 
@@ -137,14 +137,13 @@ TEST_P(FighterMissingTargetTest, ReportsWhatIsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FighterMissingTargetTest,
-    ::testing::Values(MissingCase{"NoPrisonManager", 0, false, true, false, false, "FighterTargets.prison"},
-                      MissingCase{"PrisonManagerGone", 3, true, false, false, true, "FighterTargets.prison"},
-                      MissingCase{"PrisonManagerWithoutShooter", 0, true, false, true, false,
-                                  "LevelManagerMasterFirst.Shooter"},
-                      MissingCase{"NoSecondManager", 1, true, false, false, false, "FighterTargets.second"},
-                      MissingCase{"SecondManagerGone", 1, false, true, false, true, "FighterTargets.second"},
-                      MissingCase{"SecondManagerWithoutShooter", 1, false, true, true, false,
-                                  "LevelManagerMaster.Shooter"}),
+    ::testing::Values(
+        MissingCase{"NoPrisonManager", 0, false, true, false, false, "FighterTargets.prison"},
+        MissingCase{"PrisonManagerGone", 3, true, false, false, true, "FighterTargets.prison"},
+        MissingCase{"PrisonManagerWithoutShooter", 0, true, false, true, false, "LevelManagerMasterFirst.Shooter"},
+        MissingCase{"NoSecondManager", 1, true, false, false, false, "FighterTargets.second"},
+        MissingCase{"SecondManagerGone", 1, false, true, false, true, "FighterTargets.second"},
+        MissingCase{"SecondManagerWithoutShooter", 1, false, true, true, false, "LevelManagerMaster.Shooter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- reach -------------------------------------------------------------------------
@@ -353,9 +352,9 @@ TEST_P(SignedAngleTest, IsTheShortestTurnInTheHalfOpenRange) {
 INSTANTIATE_TEST_SUITE_P(Turns, SignedAngleTest,
                          ::testing::Values(AngleCase{0, 90, 90}, AngleCase{90, 0, -90}, AngleCase{170, -170, 20},
                                            AngleCase{-170, 170, -20}, AngleCase{0, 180, 180},
-                                           AngleCase{180, 0, 180},     // -180 is outside the range
-                                           AngleCase{0, -180, 180}, AngleCase{10, 10, 0},
-                                           AngleCase{-90, 630, 0}, AngleCase{0, 181, -179}));
+                                           AngleCase{180, 0, 180},  // -180 is outside the range
+                                           AngleCase{0, -180, 180}, AngleCase{10, 10, 0}, AngleCase{-90, 630, 0},
+                                           AngleCase{0, 181, -179}));
 
 class FighterHeadingTest : public CombatTest {};
 

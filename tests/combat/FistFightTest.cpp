@@ -8,8 +8,8 @@
 #include <glm/geometric.hpp>
 
 #include "CombatTestKit.h"
-#include "platform/packages/fps/FPSPlayer.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/packages/fps/FPSPlayer.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace cb {

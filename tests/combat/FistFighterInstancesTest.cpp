@@ -32,7 +32,7 @@ std::vector<GameObject*> Subtree(GameObject& root) {
 
 struct ShippedScene {
   const char* scene;
-  int fighters;       // in all of its level templates
+  int fighters;  // in all of its level templates
   int playerFists;
   const char* extra;  // a component the levels add after the kit's, or ""
 };

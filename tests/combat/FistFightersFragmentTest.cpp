@@ -37,7 +37,8 @@ class FragmentTest : public CombatSceneTest {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("cellbreak-fistfighters-" + std::to_string(rd()));
     fs::create_directories(dir_ / "fragments");
-    fs::copy_file(fs::path(CELLBREAK_SCENES_DIR) / "fragments" / "FistFighters.yaml", dir_ / "fragments" / "FistFighters.yaml");
+    fs::copy_file(fs::path(CELLBREAK_SCENES_DIR) / "fragments" / "FistFighters.yaml",
+                  dir_ / "fragments" / "FistFighters.yaml");
     std::ofstream(dir_ / "FragmentCheck.yaml") << kWrapper;
     std::ofstream(dir_ / "build.yaml") << "scenes:\n  - {name: FragmentCheck, file: FragmentCheck.yaml}\n";
   }

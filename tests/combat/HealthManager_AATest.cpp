@@ -5,8 +5,8 @@
 #include <glm/geometric.hpp>
 
 #include "CombatTestKit.h"
-#include "platform/engine/view/Camera.h"
 #include "platform/engine/physics/Collision.h"
+#include "platform/engine/view/Camera.h"
 
 namespace cb {
 namespace {

@@ -33,7 +33,8 @@ Walker MakeWalker(World& world, glm::vec3 at, const std::vector<glm::vec3>& poin
   w.walk->canMove = canMove;
   if (!points.empty()) {
     GameObject& parent = world.CreateObject("Points");
-    for (std::size_t i = 0; i < points.size(); ++i) MakeTarget(world, "P" + std::to_string(i), points[i]).SetParent(&parent);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      MakeTarget(world, "P" + std::to_string(i), points[i]).SetParent(&parent);
     w.walk->MovingPoints = &parent;
   }
   return w;
@@ -92,7 +93,7 @@ TEST_P(WalkerSwitchTest, TakesTheNextPointWithinTheSwitchDistanceAndLoops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, WalkerSwitchTest,
-                         ::testing::Values(SwitchCase{4.9f, 0, 1}, SwitchCase{5.0f, 0, 0},  // strictly within
+                         ::testing::Values(SwitchCase{4.9f, 0, 1}, SwitchCase{5.0f, 0, 0},    // strictly within
                                            SwitchCase{6.0f, 0, 0}, SwitchCase{1.0f, 1, 0}));  // last point: loop
 
 TEST(WalkerTest, WalksTheWholeLoopAgainAndAgain) {

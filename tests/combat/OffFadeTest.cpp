@@ -53,17 +53,17 @@ TEST(OffFadeTest, AReactivatedObjectIsHiddenByTheFirstActivationsCall) {
   World world;
   GameObject& effect = world.CreateObject("Effect", nullptr, false);
   effect.AddComponent<OffFade>();
-  effect.SetActive(true);                    // t = 0: hide due at 4
+  effect.SetActive(true);  // t = 0: hide due at 4
   RunFor(world, 1.0);
-  effect.SetActive(false);                   // something else hides it at 1
+  effect.SetActive(false);  // something else hides it at 1
   RunFor(world, 2.0);
-  effect.SetActive(true);                    // shown again at 3: a second hide due at 7
+  effect.SetActive(true);  // shown again at 3: a second hide due at 7
   RunFor(world, 0.9);
   EXPECT_TRUE(effect.ActiveSelf());
-  RunFor(world, 0.2);                        // past 4
+  RunFor(world, 0.2);  // past 4
   EXPECT_FALSE(effect.ActiveSelf()) << "the first activation's call hides it 1 s after the second activation";
-  effect.SetActive(true);                    // third activation at about 4.1: hide due at about 8.1
-  RunFor(world, 3.0);                        // past 7: the second call hides it again
+  effect.SetActive(true);  // third activation at about 4.1: hide due at about 8.1
+  RunFor(world, 3.0);      // past 7: the second call hides it again
   EXPECT_FALSE(effect.ActiveSelf());
 }
 

@@ -17,12 +17,11 @@ TEST_P(MenuScenesTest, LoadsAndRunsWithoutFaults) {
   EXPECT_EQ(Faults(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, MenuScenesTest, ::testing::ValuesIn(MenuSceneFiles()),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, MenuScenesTest, ::testing::ValuesIn(MenuSceneFiles()), [](const auto& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
 
 struct Handlers {
   const char* scene;
@@ -41,9 +40,10 @@ TEST_P(MenuButtonsTest, EveryHandlerHasAButton) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, MenuButtonsTest,
     ::testing::Values(
-        Handlers{"Startkyn",
-                 "Start_Scenekyn",
-                 {"Play", "level_mode", "back", "cutscene", "yes", "volumeon", "volumeoff", "Rateuss", "Moree", "privacy"}},
+        Handlers{
+            "Startkyn",
+            "Start_Scenekyn",
+            {"Play", "level_mode", "back", "cutscene", "yes", "volumeon", "volumeoff", "Rateuss", "Moree", "privacy"}},
         Handlers{"cityselectionkyn", "dayselectorkyn", {"back", "next"}},
         Handlers{"Main_Menukyn",
                  "Menumangerkyn",
@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         Handlers{"CarSelection 1",
                  "VehicleSelectionPrison",
                  {"NextVehicle", "PreviousVehicle", "SelectPrison", "SelectVehicle", "ShowDialogs", "Play", "Back"}},
-        Handlers{"PlayerSelectionPrisonkyn", "playerselection", {"selectcharactor", "selectbutton", "Play", "backbutton"}}),
+        Handlers{
+            "PlayerSelectionPrisonkyn", "playerselection", {"selectcharactor", "selectbutton", "Play", "backbutton"}}),
     [](const auto& info) { return std::string(info.param.cls); });
 
 struct ArgButtons {
@@ -91,7 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Lists, MenuArgButtonsTest,
                                            ArgButtons{"CarSelection 1", "VehicleSelectionPrison", "SelectPrison", 11},
                                            ArgButtons{"CarSelection 1", "VehicleSelectionPrison", "SelectVehicle", 11}),
                          [](const auto& info) { return std::string(info.param.cls) + "_" + info.param.method; });
-
 
 // Each lock icon and highlight of the menu's lists sits on the button of its own index.
 class MenuSceneDataTest : public MenuTestWorld {};

@@ -11,8 +11,8 @@
 namespace cb::test {
 
 inline const std::vector<std::string>& MenuSceneFiles() {
-  static const std::vector<std::string> files = {"Startkyn",      "cityselectionkyn", "Main_Menukyn",
-                                                 "PlayerSelection", "CarSelection 1",  "PlayerSelectionPrisonkyn"};
+  static const std::vector<std::string> files = {"Startkyn",        "cityselectionkyn", "Main_Menukyn",
+                                                 "PlayerSelection", "CarSelection 1",   "PlayerSelectionPrisonkyn"};
   return files;
 }
 

@@ -184,8 +184,7 @@ TEST_P(ModeChoiceTest, StoresTheModeAndShowsItsPanel) {
   store_.WriteInt("Lock2", 14);
   OpenLevelSelection();
   events_.clear();
-  if (c.mode <= 5)
-    Tap("Menumangerkyn", "Mode_Selection", c.mode);
+  if (c.mode <= 5) Tap("Menumangerkyn", "Mode_Selection", c.mode);
   else  // no button carries an unknown mode; the handler still has to cope
     world_->InvokeByName(Comp<Menumangerkyn>("/Menu"), "Mode_Selection", c.mode);
   EXPECT_EQ(Read("MyMode"), c.mode);
@@ -198,15 +197,13 @@ TEST_P(ModeChoiceTest, StoresTheModeAndShowsItsPanel) {
   EXPECT_EQ(Faults(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ModeChoiceTest,
-                         ::testing::Values(ModeCase{0, kPrison, {0}, "Main_Menukyn"},
-                                           ModeCase{1, nullptr, {1}, "Shooting game"},
-                                           ModeCase{2, kCity, {2}, "Main_Menukyn"},
-                                           ModeCase{3, kPrison, {3}, "Main_Menukyn"},
-                                           ModeCase{4, kPrison, {4}, "Main_Menukyn"},
-                                           ModeCase{5, kPrison, {5}, "Main_Menukyn"},
-                                           ModeCase{7, nullptr, {}, "Main_Menukyn"}),
-                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeChoiceTest,
+    ::testing::Values(ModeCase{0, kPrison, {0}, "Main_Menukyn"}, ModeCase{1, nullptr, {1}, "Shooting game"},
+                      ModeCase{2, kCity, {2}, "Main_Menukyn"}, ModeCase{3, kPrison, {3}, "Main_Menukyn"},
+                      ModeCase{4, kPrison, {4}, "Main_Menukyn"}, ModeCase{5, kPrison, {5}, "Main_Menukyn"},
+                      ModeCase{7, nullptr, {}, "Main_Menukyn"}),
+    [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 TEST_F(ModeMenuTest, ModeChoiceHidesThePanelOfTheModeBefore) {
   OpenLevelSelection();

@@ -94,7 +94,6 @@ TEST_P(PricedSelectionTest, OneCoinShortChangesNothingAndShowsTheNotice) {
   EXPECT_FALSE(Shown("/Canvas/InsufficientCash"));
 }
 
-
 TEST_P(PricedSelectionTest, EntriesZeroAndTenAndOwnedOnesAreNeverSold) {
   store_.WriteInt("TotalEarning", 1000000);
   store_.WriteInt(Flag(3), 1);

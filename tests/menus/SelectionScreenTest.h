@@ -44,7 +44,8 @@ class SelectionScreenTest : public MenuTestWorld {
     const bool owned = Shown("/Canvas/PlayButton");
     EXPECT_EQ(Shown("/Canvas/BuyButton"), !owned);
     EXPECT_EQ(Shown("/Canvas/LockIcon"), !owned);
-    EXPECT_EQ(Object("/Canvas").FindChild(screen_ == &kFreeScreen ? "CityPlayButton" : "PlayHint")->ActiveSelf(), owned);
+    EXPECT_EQ(Object("/Canvas").FindChild(screen_ == &kFreeScreen ? "CityPlayButton" : "PlayHint")->ActiveSelf(),
+              owned);
     return owned;
   }
   void Jump(int entry) { Tap(screen_->cls, screen_->jump, entry); }

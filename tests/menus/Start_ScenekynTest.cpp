@@ -28,7 +28,9 @@ TEST_P(StartScreenVolumeTest, SoundButtonsFollowTheVolumeAtCreation) {
 INSTANTIATE_TEST_SUITE_P(Volumes, StartScreenVolumeTest,
                          ::testing::Values(VolumeCase{1.0f, false, true}, VolumeCase{0.0f, true, false},
                                            VolumeCase{0.5f, true, true}),
-                         [](const auto& info) { return "Volume" + std::to_string(static_cast<int>(info.param.volume * 100)); });
+                         [](const auto& info) {
+                           return "Volume" + std::to_string(static_cast<int>(info.param.volume * 100));
+                         });
 
 TEST_F(StartScreenTest, SoundSwitchSetsTheVolumeAndSwapsTheButtons) {
   Load("Startkyn");

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SelectionScreenTest.h"
-#include "platform/runtime/ClassWideValues.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/runtime/ClassWideValues.h"
 
 namespace cb::test {
 namespace {
@@ -20,7 +20,8 @@ class VehicleSelectionTest : public SelectionScreenTest {
 TEST_F(VehicleSelectionTest, JumpThenPlayStoresTheJumpedEntry) {
   events_.clear();
   Tap("VehicleSelection", "Monster_Select", 2);
-  EXPECT_EQ(Events(TraceKind::Sound), (std::vector<std::string>{"select", "browse"})) << "the browse click is heard last";
+  EXPECT_EQ(Events(TraceKind::Sound), (std::vector<std::string>{"select", "browse"}))
+      << "the browse click is heard last";
   EXPECT_EQ(Selection().vehicleindex, 2);
   EXPECT_EQ(VehicleSelection::activeObjectIdx.Get(), 2);
   EXPECT_EQ(ShownModels(), std::vector<int>{2});

@@ -88,7 +88,8 @@ TEST_F(CharacterPickerTest, EveryPickRestartsTheMarker) {
   const std::vector<TraceEvent> marker = [&] {
     std::vector<TraceEvent> out;
     for (const TraceEvent& e : events_)
-      if ((e.kind == TraceKind::Shown || e.kind == TraceKind::Hidden) && e.text.find("/Canvas/Marker") != std::string::npos)
+      if ((e.kind == TraceKind::Shown || e.kind == TraceKind::Hidden) &&
+          e.text.find("/Canvas/Marker") != std::string::npos)
         out.push_back(e);
     return out;
   }();

@@ -2,8 +2,8 @@
 // A test car: a dynamic body with a box collider and four wheels near its corners,
 // optionally on a floor.
 #include "platform/engine/physics/BoxCollider.h"
-#include "platform/packages/vehicle/CarController.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/packages/vehicle/CarController.h"
 #include "platform/packages/vehicle/WheelCollider.h"
 #include "platform/runtime/World.h"
 
@@ -34,7 +34,8 @@ struct VehicleRig {
     rig.body->isKinematic = kinematic;
     rig.car->AddComponent<BoxCollider>().size = {2.0f, 1.0f, 4.0f};
     rig.controller = &rig.car->AddComponent<CarController>();
-    const glm::vec3 corners[] = {{0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
+    const glm::vec3 corners[] = {
+        {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
     for (const glm::vec3& at : corners) {
       GameObject& w = world.CreateObject("Wheel", rig.car);
       w.localPosition = at;

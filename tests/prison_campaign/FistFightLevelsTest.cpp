@@ -11,8 +11,8 @@
 #include <glm/geometric.hpp>
 
 #include "combat/FightingPed_AA.h"
-#include "platform/packages/fps/FPSPlayer.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/packages/fps/FPSPlayer.h"
 #include "platform/packages/fps/NpcBehaviour.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 
@@ -89,7 +89,8 @@ TEST_P(FistFightLevelsTest, ConversationEndStartsTheFight) {
   for (int frame = 0; frame < 10 * 60 && (Health() == 100.0f || !allPunched()); ++frame) Frame();
   EXPECT_LT(Health(), 100.0f) << "no punch landed within 10 s";
   EXPECT_LT(NearestFighter(), 2.5f) << "no fighter closed in from " << start << " m";
-  for (GameObject* o : fighters) EXPECT_NE(o->GetComponent<FightingPed_AA>()->temphitnumber, 0) << o->Path() << " never punched";
+  for (GameObject* o : fighters)
+    EXPECT_NE(o->GetComponent<FightingPed_AA>()->temphitnumber, 0) << o->Path() << " never punched";
   EXPECT_FALSE(Player().GetComponent<FPSPlayer>()->dead);
   EXPECT_EQ(world().FaultCount(), 0u);
 }

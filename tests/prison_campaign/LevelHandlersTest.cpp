@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "combat/FightingPed_AA.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/view/Camera.h"
+#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
-#include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/engine/view/Camera.h"
 #include "platform/packages/fps/NpcBehaviour.h"
-#include "platform/engine/physics/Rigidbody.h"
-#include "combat/FightingPed_AA.h"
 #include "prison_campaign/PrisonSceneFixture.h"
 
 namespace cb::testing {

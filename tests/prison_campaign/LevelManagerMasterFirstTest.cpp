@@ -8,11 +8,11 @@
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/AudioListener.h"
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/view/Camera.h"
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/minimap/Minimap.h"
-#include "platform/packages/fps/NpcDamage.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/packages/fps/NpcDamage.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/packages/fps/WeaponSet.h"
 #include "prison_campaign/PrisonSceneFixture.h"
@@ -28,7 +28,7 @@ struct Row {
   int level;
   Outfit outfit;
   bool firstPerson;
-  int firstWeapon;  // after creation; 0 is the scene's own value
+  int firstWeapon;    // after creation; 0 is the scene's own value
   bool owns0, owns1;  // weapons[0] is owned in the scene already
   Body body;
   int demo;  // MyDemo entry, -1: the objective shows at the first frame
@@ -62,9 +62,11 @@ std::vector<Row> LevelTable() {
       {19, O::Keep, true, 0, true, false, B::Man, -1, Ack::PlayerView},
       {20, O::Keep, true, 1, true, false, B::Monster, -1, Ack::PlayerView},
   };
-  for (int level = 21; level <= 25; ++level) t.push_back({level, O::Keep, true, 1, true, false, B::Monster, -1, Ack::PlayerView});
+  for (int level = 21; level <= 25; ++level)
+    t.push_back({level, O::Keep, true, 1, true, false, B::Monster, -1, Ack::PlayerView});
   for (int level = 26; level <= 34; ++level)
-    t.push_back({level, O::Keep, true, 4, true, true, B::Monster, -1, level == 29 ? Ack::PlayerView : Ack::PlayerViewCrosshair});
+    t.push_back({level, O::Keep, true, 4, true, true, B::Monster, -1,
+                 level == 29 ? Ack::PlayerView : Ack::PlayerViewCrosshair});
   return t;
 }
 
@@ -87,7 +89,9 @@ TEST_F(LevelManagerMasterFirstTest, LevelTable) {
     LevelManagerMasterFirst& m = Manager();
     const char* textures[] = {"", "jeans", "prison_stripes"};
     EXPECT_EQ(PentTexture(), textures[static_cast<int>(row.outfit)]);
-    EXPECT_EQ(m.shirt->mainTexture, row.outfit == Outfit::Keep ? "" : row.outfit == Outfit::Simple ? "tshirt" : "prison_stripes");
+    EXPECT_EQ(m.shirt->mainTexture, row.outfit == Outfit::Keep     ? ""
+                                    : row.outfit == Outfit::Simple ? "tshirt"
+                                                                   : "prison_stripes");
     EXPECT_EQ(Object("/FPS Main").ActiveSelf(), row.firstPerson);
     EXPECT_EQ(Object("/FPS Main/Player/FPS Camera/Weapons").GetComponent<WeaponSet>()->firstWeapon, row.firstWeapon);
     EXPECT_EQ(m.weapons[0]->GetComponent<Weapon>()->owned, row.owns0);
@@ -100,7 +104,8 @@ TEST_F(LevelManagerMasterFirstTest, LevelTable) {
     EXPECT_EQ(Object("/FPS Main/Player/Character/Man").ActiveSelf(), row.body == Body::Man);
     EXPECT_EQ(Object("/FPS Main/Player/Character/Girl").ActiveSelf(), row.body == Body::Girl);
     EXPECT_EQ(Object("/FPS Main/Player/Character/Monster").ActiveSelf(), row.body == Body::Monster);
-    EXPECT_EQ(Object("/FPS Main/Player/Character/Monster/Magic Stick").ActiveSelf(), row.level >= 21 && row.level <= 25);
+    EXPECT_EQ(Object("/FPS Main/Player/Character/Monster/Magic Stick").ActiveSelf(),
+              row.level >= 21 && row.level <= 25);
     EXPECT_EQ(Object("/Props/Gate Collider").ActiveSelf(), row.level != 2);
     EXPECT_EQ(ControlsOn(), row.level != 0 && row.level != 6);
     EXPECT_EQ(Object("/Car").ActiveSelf(), row.level == 0);
@@ -238,12 +243,8 @@ TEST_F(LevelManagerMasterFirstTest, NextHandsOverByTheNewIndex) {
     int level, mode;
     std::string_view scene;
   };
-  const Case cases[] = {{34, 0, scenes::kShootingGame},
-                        {34, 5, scenes::kShootingGame},
-                        {29, 5, scenes::kMainMenukyn},
-                        {29, 4, scenes::kGamePlaykyn},
-                        {5, 5, scenes::kGamePlaykyn},
-                        {0, 0, scenes::kGamePlaykyn}};
+  const Case cases[] = {{34, 0, scenes::kShootingGame}, {34, 5, scenes::kShootingGame}, {29, 5, scenes::kMainMenukyn},
+                        {29, 4, scenes::kGamePlaykyn},  {5, 5, scenes::kGamePlaykyn},   {0, 0, scenes::kGamePlaykyn}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " mode " + std::to_string(c.mode));
     Load(c.level, c.mode);

@@ -13,7 +13,7 @@ TEST(TimeControllerFormat, Label) {
     float seconds;
     const char* label;
   };
-  const Case cases[] = {{75.4f, "00:01:15"}, {9.9f, "00:00:09"}, {10.0f, "00:00:10"}, {0.0f, "00:00:00"},
+  const Case cases[] = {{75.4f, "00:01:15"},  {9.9f, "00:00:09"},   {10.0f, "00:00:10"},   {0.0f, "00:00:00"},
                         {-0.01f, "00:00:00"}, {59.99f, "00:00:59"}, {600.0f, "00:010:00"}, {150.0f, "00:02:30"}};
   for (const Case& c : cases) EXPECT_EQ(TimeController::Format(c.seconds), c.label) << c.seconds;
 }

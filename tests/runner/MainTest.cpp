@@ -62,8 +62,8 @@ class MainTest : public ::testing::Test {
 
 TEST_F(MainTest, TheSameSeedPlaysTheSameEventsInTheSameOrder) {
   // A fist fight draws its punches from the random source.
-  const std::string args = "run --fresh-store --trace --seed 7 '" + std::string(CELLBREAK_SOURCE_DIR) +
-                           "/scenarios/combat_fistfight.scn'";
+  const std::string args =
+      "run --fresh-store --trace --seed 7 '" + std::string(CELLBREAK_SOURCE_DIR) + "/scenarios/combat_fistfight.scn'";
   auto events = [](const std::string& output) { return output.substr(0, output.rfind("PASS ")); };
   const ProgramRun first = Cellbreak(args);
   const ProgramRun second = Cellbreak(args);
@@ -111,8 +111,8 @@ TEST_F(MainTest, ExitCodesSayWhatHappened) {
 TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
   std::string files;
   for (int i = 0; i < 6; ++i)
-    files += " " + Write("s" + std::to_string(i) + ".scn",
-                         "scene Menu\nwait " + std::to_string(6 - i) + "\nexpect scene " + (i == 3 ? "Other" : "Menu") + "\n");
+    files += " " + Write("s" + std::to_string(i) + ".scn", "scene Menu\nwait " + std::to_string(6 - i) +
+                                                               "\nexpect scene " + (i == 3 ? "Other" : "Menu") + "\n");
   const std::string junit = (dir / "report.xml").string();
   const ProgramRun r = Cellbreak("run --fresh-store -j 4 --junit " + junit + " " + Scenes() + files);
   EXPECT_EQ(r.exit, 1) << r.output;
@@ -128,7 +128,8 @@ TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
   const std::string report = xml.str();
   EXPECT_NE(report.find("<testsuite name=\"scenarios\" tests=\"6\" failures=\"1\""), std::string::npos) << report;
   EXPECT_NE(report.find("<testcase name=\"s3\""), std::string::npos);
-  EXPECT_NE(report.find("<failure message=\"" + (dir / "s3.scn").string() + ":3: expect scene Other: found scene &quot;Menu&quot;\""),
+  EXPECT_NE(report.find("<failure message=\"" + (dir / "s3.scn").string() +
+                        ":3: expect scene Other: found scene &quot;Menu&quot;\""),
             std::string::npos)
       << report;
 }
@@ -136,7 +137,8 @@ TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
 TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
   const std::string store = (dir / "progress.db").string();
   EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("a.scn", "set Lock2 7\n")).exit, 0);
-  EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("b.scn", "expect store Lock2 7\n")).exit, 0);
+  EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("b.scn", "expect store Lock2 7\n")).exit,
+            0);
 
   const std::string text = Write("notes.txt", "not a database\n");
   const ProgramRun r = Cellbreak("run --store " + text + " " + Scenes() + " " + Write("c.scn", "set Lock2 1\n"));
@@ -149,7 +151,7 @@ TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
 
 TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
   const ProgramRun r = Cellbreak("run --fresh-store --trace --format jsonl " + Scenes() + " " +
-                          Write("j.scn", "scene Menu\nstore\ntree\nbuttons\nhelp\nexpect scene Nowhere\n"));
+                                 Write("j.scn", "scene Menu\nstore\ntree\nbuttons\nhelp\nexpect scene Nowhere\n"));
   EXPECT_EQ(r.exit, 1);
   std::istringstream lines(r.output);
   std::string line;
@@ -167,7 +169,8 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
 }
 
 TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
-  const ProgramRun r = Cellbreak("play --fresh-store " + Scenes(), "scene Menu\\nbuttons\\nexpect scene Menu\\nhistory\\n!3\\nquit\\n");
+  const ProgramRun r =
+      Cellbreak("play --fresh-store " + Scenes(), "scene Menu\\nbuttons\\nexpect scene Menu\\nhistory\\n!3\\nquit\\n");
   EXPECT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("no scene \"Startkyn\""), std::string::npos) << r.output;  // where the console starts
   EXPECT_NE(r.output.find("/Canvas/Play: Button.Press on /Canvas/Hidden"), std::string::npos) << r.output;

@@ -1,11 +1,11 @@
 #include "Probe.h"
 
 #include "PointerProbe.h"
+#include "platform/engine/input/TouchInput.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/PerWorld.h"
 #include "platform/scene/SceneLibrary.h"
-#include "platform/engine/input/TouchInput.h"
 
 namespace cb::test {
 

@@ -33,9 +33,7 @@ TEST_F(ScriptTest, SplitsOnBlanksAndKeepsQuotedBlanks) {
   for (const SplitCase& c : cases) EXPECT_EQ(SplitArguments(c.line), c.args) << c.line;
 }
 
-TEST_F(ScriptTest, AnUnclosedQuoteIsAnError) {
-  EXPECT_THROW(SplitArguments("press \"/Canvas/Play"), ScriptError);
-}
+TEST_F(ScriptTest, AnUnclosedQuoteIsAnError) { EXPECT_THROW(SplitArguments("press \"/Canvas/Play"), ScriptError); }
 
 TEST_F(ScriptTest, QuotedArgumentsReadBack) {
   for (std::string arg : {"plain", "two words", "", "quote\"inside", "back\\slash", "hash#tag"})
@@ -95,9 +93,8 @@ TEST_F(ScriptTest, ParsesEachCommand) {
   c = parse("input axis Horizontal -0.5");
   EXPECT_EQ(Body<cmd::InputAxis>(c).name, "Horizontal");
   EXPECT_FLOAT_EQ(Body<cmd::InputAxis>(c).value, -0.5f);
-  const std::pair<const char*, cmd::PointerAction> pointers[] = {{"down", cmd::PointerAction::Down},
-                                                                 {"held", cmd::PointerAction::Held},
-                                                                 {"up", cmd::PointerAction::Up}};
+  const std::pair<const char*, cmd::PointerAction> pointers[] = {
+      {"down", cmd::PointerAction::Down}, {"held", cmd::PointerAction::Held}, {"up", cmd::PointerAction::Up}};
   for (const auto& [word, action] : pointers) {
     c = parse(std::string("input pointer 10 20 ") + word);
     EXPECT_EQ(Body<cmd::InputPointer>(c).action, action) << word;
@@ -145,10 +142,14 @@ TEST_F(ScriptTest, ParsesEachCommand) {
 
 TEST_F(ScriptTest, EachCommandHasItsKind) {
   const std::pair<const char*, VerbKind> cases[] = {
-      {"press Play", VerbKind::Action},        {"wait 1", VerbKind::Action},
-      {"expect scene Menu", VerbKind::Check},  {"wait until scene Menu", VerbKind::Check},
-      {"tree", VerbKind::Inspection},          {"help", VerbKind::Inspection},
-      {"buttons", VerbKind::Inspection},       {"history", VerbKind::Console},
+      {"press Play", VerbKind::Action},
+      {"wait 1", VerbKind::Action},
+      {"expect scene Menu", VerbKind::Check},
+      {"wait until scene Menu", VerbKind::Check},
+      {"tree", VerbKind::Inspection},
+      {"help", VerbKind::Inspection},
+      {"buttons", VerbKind::Inspection},
+      {"history", VerbKind::Console},
       {"quit", VerbKind::Console},
   };
   for (const auto& [line, kind] : cases) EXPECT_EQ(ParseCommand(line, 1)->Kind(), kind) << line;
@@ -236,9 +237,7 @@ TEST_F(ScriptTest, ConsoleCommandsAreRefusedInScripts) {
   }
 }
 
-TEST_F(ScriptTest, AnUnreadableFileIsAnError) {
-  EXPECT_THROW(Script::Load("/nonexistent/dir/x.scn"), ScriptError);
-}
+TEST_F(ScriptTest, AnUnreadableFileIsAnError) { EXPECT_THROW(Script::Load("/nonexistent/dir/x.scn"), ScriptError); }
 
 TEST_F(ScriptTest, HelpCoversEveryCommand) {
   const std::string all = HelpText();

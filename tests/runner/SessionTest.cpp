@@ -6,9 +6,9 @@
 
 #include "Probe.h"
 #include "platform/engine/input/TouchInput.h"
-#include "platform/store/ProgressStore.h"
-#include "platform/scene/SceneLibrary.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 namespace {
@@ -95,7 +95,8 @@ TEST_F(SessionTest, SceneLoadsAndRunsItsFirstFrame) {
   Ok("scene Menu");
   EXPECT_EQ(world().SceneName(), "Menu");
   EXPECT_EQ(world().FrameCount(), 1u);
-  Fails("scene Nowhere", "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\")");
+  Fails("scene Nowhere",
+        "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\")");
   const Outcome broken = Run("scene Broken");
   EXPECT_FALSE(broken.ok);
   EXPECT_TRUE(broken.fault);  // bad scene data, not a bad script
@@ -125,8 +126,9 @@ TEST_F(SessionTest, TapFindsTheButtonThatOffersTheAction) {
   Ok("scene Menu");
   Ok("tap Probe.Add 2");
   EXPECT_EQ(manager().count, 2);
-  Fails("tap Probe.Add 3", "no button a player could press calls Probe.Add 3; buttons that would: "
-                            "/Canvas/Level 3 (locked): its Button is not interactable");
+  Fails("tap Probe.Add 3",
+        "no button a player could press calls Probe.Add 3; buttons that would: "
+        "/Canvas/Level 3 (locked): its Button is not interactable");
   Fails("tap Probe.Add 9", "buttons call it with: 2, 3, 4");
   Fails("tap Probe.Bump", "/Canvas/Panel/Close (hidden");
   Ok("call Probe.Reveal");
@@ -315,7 +317,6 @@ TEST_F(SessionTest, InspectionListsWhatAPlayerSees) {
   Ok("store");
   EXPECT_EQ(out.str(), "Lock2 = 4\n");
 }
-
 
 TEST_F(SessionTest, EnterPutsThePlayerIntoTheVolumeForTheNextPhysicsStep) {
   Ok("scene Arena");

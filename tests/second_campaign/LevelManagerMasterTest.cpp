@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/ProgressKeys.h"
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/physics/Collider.h"
-#include "platform/packages/fps/NpcDamage.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/packages/fps/NpcDamage.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/packages/fps/WeaponSet.h"
 #include "second_campaign/SecondCampaignSceneFixture.h"
@@ -25,17 +25,17 @@ constexpr int kSceneFirstWeapon = 0;  // the weapon set's index in the scene fil
 // One row of the level table: what creation and the first frame leave behind.
 struct LevelRow {
   int level;
-  int firstWeapon;               // after creation
-  std::set<int> ownedCreated;    // weapon indices owned after creation
-  std::set<int> ownedFirstFrame; // ... after the first frame
+  int firstWeapon;                // after creation
+  std::set<int> ownedCreated;     // weapon indices owned after creation
+  std::set<int> ownedFirstFrame;  // ... after the first frame
   bool tutorial;
-  bool destroyedAtCreation;      // oldhouse hidden, destroyhouse shown
-  bool girl;                     // prisongirl still shown
+  bool destroyedAtCreation;  // oldhouse hidden, destroyhouse shown
+  bool girl;                 // prisongirl still shown
   bool gatesHidden;
-  int cutscene;                  // MyDemo index created at the first frame, -1: MissionStart
+  int cutscene;  // MyDemo index created at the first frame, -1: MissionStart
   bool destroyedAtFirstFrame;
   bool interiorCollider;
-  bool controlsHidden;           // JoyStick and Run
+  bool controlsHidden;  // JoyStick and Run
 };
 
 void PrintTo(const LevelRow& row, std::ostream* os) { *os << "level " << row.level; }
@@ -209,8 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Outfits, OutfitTest,
                                            OutfitCase{1, "Outfit1Body", "Outfit1Head"},
                                            OutfitCase{2, "Outfit2Body", "Outfit2Head"},
                                            OutfitCase{3, "Outfit3Body", "Outfit3Head"},
-                                           OutfitCase{4, "MainBody", "MainHead"},
-                                           OutfitCase{9, "MainBody", "MainHead"},
+                                           OutfitCase{4, "MainBody", "MainHead"}, OutfitCase{9, "MainBody", "MainHead"},
                                            OutfitCase{-1, "MainBody", "MainHead"}));
 
 // --- labels and counter ---------------------------------------------------------

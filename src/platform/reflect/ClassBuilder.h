@@ -64,7 +64,8 @@ class ClassBuilder {
   template <class M, class C>
   ClassBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back(FieldInfo{std::move(name), &FieldOpsFor<M>(),
+    info_.fields.push_back(FieldInfo{std::move(name),
+                                     &FieldOpsFor<M>(),
                                      {&class_detail::FieldAddress<T, C, M>, reinterpret_cast<AnyField>(member)}});
     return *this;
   }
@@ -130,9 +131,9 @@ ClassInfo DescribeClass() {
 
 // In the class's .cpp file, beside the includes its fields need: the one place
 // that builds the class's description.
-#define CB_DEFINE_COMPONENT(T)                                  \
-  const ::cb::ClassInfo& T::StaticClass() {                     \
+#define CB_DEFINE_COMPONENT(T)                                    \
+  const ::cb::ClassInfo& T::StaticClass() {                       \
     static const ::cb::ClassInfo info = ::cb::DescribeClass<T>(); \
-    return info;                                                \
-  }                                                             \
+    return info;                                                  \
+  }                                                               \
   const ::cb::ClassInfo& T::Class() const { return StaticClass(); }

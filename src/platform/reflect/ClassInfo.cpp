@@ -63,7 +63,8 @@ const MethodInfo* ClassInfo::FindMethodFor(std::string_view methodName, const st
   double number = 0;
   const auto [intEnd, intError] = std::from_chars(first, last, integer);
   const auto [numEnd, numError] = std::from_chars(first, last, number);
-  const bool isInt = first != last && intError == std::errc() && intEnd == last && integer >= INT32_MIN && integer <= INT32_MAX;
+  const bool isInt =
+      first != last && intError == std::errc() && intEnd == last && integer >= INT32_MIN && integer <= INT32_MAX;
   const bool isNumber = first != last && numError == std::errc() && numEnd == last;
   const bool isBool = text == "true" || text == "false";
   if (isInt)

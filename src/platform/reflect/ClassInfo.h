@@ -130,8 +130,8 @@ class ClassInfo {
   std::string name;
   const ClassInfo* base = nullptr;
   std::unique_ptr<Component> (*create)() = nullptr;  // null for an abstract class
-  std::vector<FieldInfo> fields;    // inherited ones first
-  std::vector<MethodInfo> methods;  // inherited ones first
+  std::vector<FieldInfo> fields;                     // inherited ones first
+  std::vector<MethodInfo> methods;                   // inherited ones first
 
   const FieldInfo* FindField(std::string_view fieldName) const;
   // A name may stand for several methods that differ in their argument kind
@@ -148,7 +148,9 @@ class ClassInfo {
 
   // The description of a component class, built by its .cpp file.
   template <class T>
-  static const ClassInfo& Of() { return T::StaticClass(); }
+  static const ClassInfo& Of() {
+    return T::StaticClass();
+  }
 };
 
 template <class T>
@@ -160,7 +162,9 @@ class ClassRegistry {
  public:
   static ClassRegistry& Global();
   template <class T>
-  void Add() { AddInfo(ClassInfo::Of<T>()); }
+  void Add() {
+    AddInfo(ClassInfo::Of<T>());
+  }
   void AddInfo(const ClassInfo& info);
   const ClassInfo* Find(std::string_view name) const;
   const std::vector<const ClassInfo*>& All() const { return classes_; }
@@ -174,10 +178,10 @@ class ClassRegistry {
 // In a component class body: names the class and declares where its description
 // is found. The class declares `static void Describe(ClassBuilder<T>& b);` when it
 // has fields or methods, and its .cpp file defines that beside CB_DEFINE_COMPONENT.
-#define CB_COMPONENT(T)                                   \
- public:                                                  \
-  static constexpr std::string_view kClassName = #T;      \
-  static const ::cb::ClassInfo& StaticClass();            \
-  const ::cb::ClassInfo& Class() const override;          \
-                                                          \
+#define CB_COMPONENT(T)                              \
+ public:                                             \
+  static constexpr std::string_view kClassName = #T; \
+  static const ::cb::ClassInfo& StaticClass();       \
+  const ::cb::ClassInfo& Class() const override;     \
+                                                     \
  private:

@@ -128,16 +128,11 @@ void AssignWiring(Wiring& w, const FieldValue& value, const LinkTable& links) {
   w.target = ObjectRef(links.Object(parts[0].As<ObjectLink>()));
   w.cls = ClassRegistry::Global().Find(parts[1].As<std::string>());
   const FieldValue& arg = parts[3];
-  if (std::holds_alternative<std::int64_t>(arg.v))
-    w.arg = static_cast<int>(arg.As<std::int64_t>());
-  else if (std::holds_alternative<double>(arg.v))
-    w.arg = static_cast<float>(arg.As<double>());
-  else if (std::holds_alternative<bool>(arg.v))
-    w.arg = arg.As<bool>();
-  else if (std::holds_alternative<std::string>(arg.v))
-    w.arg = arg.As<std::string>();
-  else
-    w.arg = std::monostate{};
+  if (std::holds_alternative<std::int64_t>(arg.v)) w.arg = static_cast<int>(arg.As<std::int64_t>());
+  else if (std::holds_alternative<double>(arg.v)) w.arg = static_cast<float>(arg.As<double>());
+  else if (std::holds_alternative<bool>(arg.v)) w.arg = arg.As<bool>();
+  else if (std::holds_alternative<std::string>(arg.v)) w.arg = arg.As<std::string>();
+  else w.arg = std::monostate{};
   w.method = w.cls ? w.cls->FindMethod(parts[2].As<std::string>(), ArgKindOf(w.arg)) : nullptr;
 }
 

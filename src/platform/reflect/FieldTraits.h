@@ -10,12 +10,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/reflect/ClassInfo.h"
+#include "platform/reflect/Wiring.h"
 #include "platform/runtime/Handle.h"
+#include "platform/scene/AssetNames.h"
 #include "platform/scene/Material.h"
 #include "platform/scene/SceneValue.h"
-#include "platform/reflect/Wiring.h"
 
 namespace cb {
 
@@ -91,9 +91,12 @@ struct VectorFieldTraits {
     return out + "]";
   }
 };
-template <> struct FieldTraits<glm::vec2> : VectorFieldTraits<2, glm::vec2> {};
-template <> struct FieldTraits<glm::vec3> : VectorFieldTraits<3, glm::vec3> {};
-template <> struct FieldTraits<glm::vec4> : VectorFieldTraits<4, glm::vec4> {};
+template <>
+struct FieldTraits<glm::vec2> : VectorFieldTraits<2, glm::vec2> {};
+template <>
+struct FieldTraits<glm::vec3> : VectorFieldTraits<3, glm::vec3> {};
+template <>
+struct FieldTraits<glm::vec4> : VectorFieldTraits<4, glm::vec4> {};
 
 // Rotations are written as Euler angles in degrees.
 template <>
@@ -165,19 +168,25 @@ struct AssetFieldTraits {
   static void Copy(A& d, const A& s, const CloneMap&) { d = s; }
   static std::string Format(const A& m) { return m.IsNull() ? "null" : m.name; }
 };
-template <> struct FieldTraits<AudioClip> : AssetFieldTraits<AudioClip, AssetKind::Clip> {};
-template <> struct FieldTraits<Avatar> : AssetFieldTraits<Avatar, AssetKind::Avatar> {};
+template <>
+struct FieldTraits<AudioClip> : AssetFieldTraits<AudioClip, AssetKind::Clip> {};
+template <>
+struct FieldTraits<Avatar> : AssetFieldTraits<Avatar, AssetKind::Avatar> {};
 
 template <>
 struct FieldTraits<Wiring> {
   static std::string TypeName() { return "a call {target: PATH, call: Class.Method, arg: VALUE}"; }
   static FieldValue Parse(const SceneValue& v, FieldParseContext& ctx) { return field_detail::ParseWiring(v, ctx); }
-  static void Assign(Wiring& m, const FieldValue& v, const LinkTable& links) { field_detail::AssignWiring(m, v, links); }
+  static void Assign(Wiring& m, const FieldValue& v, const LinkTable& links) {
+    field_detail::AssignWiring(m, v, links);
+  }
   static void Copy(Wiring& d, const Wiring& s, const CloneMap& map) {
     d = s;
     d.target = ObjectRef(map.Map(s.target.Get()));
   }
-  static std::string Format(const Wiring& m) { return field_detail::DescribeObject(m.target.Get()) + " " + m.Describe(); }
+  static std::string Format(const Wiring& m) {
+    return field_detail::DescribeObject(m.target.Get()) + " " + m.Describe();
+  }
 };
 
 template <class E>
@@ -221,7 +230,9 @@ class FieldOpsImpl final : public FieldOps {
   void Copy(void* dst, const void* src, const CloneMap& map) const override {
     FieldTraits<M>::Copy(*static_cast<M*>(dst), *static_cast<const M*>(src), map);
   }
-  std::string Format(const void* member) const override { return FieldTraits<M>::Format(*static_cast<const M*>(member)); }
+  std::string Format(const void* member) const override {
+    return FieldTraits<M>::Format(*static_cast<const M*>(member));
+  }
   bool IsList() const override {
     if constexpr (requires { FieldTraits<M>::kList; }) return FieldTraits<M>::kList;
     return false;

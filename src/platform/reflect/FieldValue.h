@@ -23,7 +23,9 @@ struct FieldValue {
   FieldValue(T value) : v(std::move(value)) {}  // NOLINT
 
   template <class T>
-  const T& As() const { return std::get<T>(v); }
+  const T& As() const {
+    return std::get<T>(v);
+  }
   bool IsNull() const { return std::holds_alternative<std::monostate>(v); }
 };
 

@@ -19,7 +19,8 @@ void Wiring::Invoke() const {
   }
   Component* c = object->GetComponent(*cls);
   if (!c) {
-    world.ReportFault(fmt::format("wired call {}: object {} has no {} component", Describe(), object->Path(), cls->name));
+    world.ReportFault(
+        fmt::format("wired call {}: object {} has no {} component", Describe(), object->Path(), cls->name));
     return;
   }
   world.Invoke(*c, *method, arg);

@@ -30,9 +30,7 @@ class Scheduler {
     const MethodInfo* method;
   };
   struct Later {
-    bool operator()(const Call& a, const Call& b) const {
-      return a.due != b.due ? a.due > b.due : a.order > b.order;
-    }
+    bool operator()(const Call& a, const Call& b) const { return a.due != b.due ? a.due > b.due : a.order > b.order; }
   };
   std::priority_queue<Call, std::vector<Call>, Later> heap_;
   std::uint64_t nextOrder_ = 0;

@@ -18,8 +18,8 @@ namespace cb {
 class Sequence {
  public:
   struct promise_type {
-    double wakeAt = 0.0;        // scaled time at which a seconds wait ends
-    bool waitsFrame = false;    // a one-frame wait: resumes next frame whatever the time scale
+    double wakeAt = 0.0;      // scaled time at which a seconds wait ends
+    bool waitsFrame = false;  // a one-frame wait: resumes next frame whatever the time scale
     std::uint64_t suspendedFrame = 0;
     std::exception_ptr error;
 

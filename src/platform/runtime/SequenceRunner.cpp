@@ -48,15 +48,11 @@ bool SequenceRunner::Run(World& world, std::size_t index) {
     try {
       std::rethrow_exception(error);
     } catch (const SceneDataFault& fault) {
-      if (owner)
-        world.ReportFault(*owner, "a sequence", fault.Field(), fault.what());
-      else
-        world.ReportFault(fault.what());
+      if (owner) world.ReportFault(*owner, "a sequence", fault.Field(), fault.what());
+      else world.ReportFault(fault.what());
     } catch (const std::exception& e) {
-      if (owner)
-        world.ReportFault(*owner, "a sequence", e.what());
-      else
-        world.ReportFault(e.what());
+      if (owner) world.ReportFault(*owner, "a sequence", e.what());
+      else world.ReportFault(e.what());
     }
     e.stopped = true;
   }
@@ -103,8 +99,9 @@ void SequenceRunner::Sweep() {
       e.handle.destroy();
       e.handle = {};
     }
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.stopped && !e.running; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.stopped && !e.running; }),
+      entries_.end());
 }
 
 void SequenceRunner::Clear() {
@@ -115,7 +112,8 @@ void SequenceRunner::Clear() {
 }
 
 std::size_t SequenceRunner::Size() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 }  // namespace cb

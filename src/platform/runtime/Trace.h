@@ -8,19 +8,19 @@
 namespace cb {
 
 enum class TraceKind {
-  SceneLoad,   // a scene was loaded
-  Shown,       // an object's own active flag went on
-  Hidden,      // ... went off
-  Label,       // a text label changed
-  Store,       // a store key was written
-  TimeScale,   // the time scale changed
-  Volume,      // the global listener volume changed
-  Sound,       // a clip was played
-  Advert,      // an advert was requested
-  Url,         // a web address was opened
-  Log,         // the game wrote a line to the diagnostic log
-  Fault,       // bad scene data met at run time
-  App,         // application services: quit, sleep timeout
+  SceneLoad,  // a scene was loaded
+  Shown,      // an object's own active flag went on
+  Hidden,     // ... went off
+  Label,      // a text label changed
+  Store,      // a store key was written
+  TimeScale,  // the time scale changed
+  Volume,     // the global listener volume changed
+  Sound,      // a clip was played
+  Advert,     // an advert was requested
+  Url,        // a web address was opened
+  Log,        // the game wrote a line to the diagnostic log
+  Fault,      // bad scene data met at run time
+  App,        // application services: quit, sleep timeout
 };
 
 std::string_view TraceKindName(TraceKind kind);

@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include "platform/reflect/FieldTraits.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/scene/SceneData.h"
 #include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb {
 
@@ -50,7 +50,9 @@ void World::SlotTable<T>::Erase(std::uint32_t slot) {
 }
 
 World::World(WorldOptions options)
-    : options_(std::move(options)), id_(nextWorldId.fetch_add(1)), previous_(tCurrent),
+    : options_(std::move(options)),
+      id_(nextWorldId.fetch_add(1)),
+      previous_(tCurrent),
       rng_(new Random{std::mt19937(options_.seed)}) {
   tCurrent = this;
   if (options_.store) {
@@ -227,10 +229,8 @@ void World::OnSetActive(GameObject& object, bool active) {
   if (!object.template_ && Tracing()) Trace(active ? TraceKind::Shown : TraceKind::Hidden, object.Path());
   const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : !object.template_;
   if (!parentActive) return;
-  if (active)
-    ActivateSubtree(object);
-  else
-    DeactivateSubtree(object);
+  if (active) ActivateSubtree(object);
+  else DeactivateSubtree(object);
 }
 
 void World::OnSetEnabled(Component& c, bool enabled) {
@@ -284,17 +284,12 @@ void World::Reparent(GameObject& object, GameObject* parent) {
   for (GameObject* p = parent; p; p = p->parent_) assert(p != &object && "an object cannot become its own descendant");
   Unlink(object);
   object.parent_ = parent;
-  if (parent)
-    parent->children_.push_back(&object);
-  else if (object.template_)
-    templates_.push_back(&object);
-  else
-    roots_.push_back(&object);
+  if (parent) parent->children_.push_back(&object);
+  else if (object.template_) templates_.push_back(&object);
+  else roots_.push_back(&object);
   const bool shouldBeActive = object.activeSelf_ && (parent ? parent->activeInHierarchy_ : !object.template_);
-  if (shouldBeActive)
-    ActivateSubtree(object);
-  else
-    DeactivateSubtree(object);
+  if (shouldBeActive) ActivateSubtree(object);
+  else DeactivateSubtree(object);
 }
 
 void World::Unlink(GameObject& object) {
@@ -349,8 +344,7 @@ GameObject& World::Instantiate(const GameObject& original, const glm::vec3& posi
   for (auto& [from, to] : objects) map.objects.emplace(from, to);
   for (auto& [from, to] : components) map.components.emplace(from, to);
   for (auto& [from, to] : components)
-    for (const FieldInfo& field : from->Class().fields)
-      field.ops->Copy(field.access(*to), field.Address(*from), map);
+    for (const FieldInfo& field : from->Class().fields) field.ops->Copy(field.access(*to), field.Address(*from), map);
 
   root->SetPosition(position);
   root->SetRotation(rotation);
@@ -376,10 +370,8 @@ void World::FlushDestroys() {
   if (!delayedDestroys_.empty()) {
     std::vector<DelayedDestroy> keep;
     for (const DelayedDestroy& d : delayedDestroys_) {
-      if (d.due > time_.time + kTimeEpsilon)
-        keep.push_back(d);
-      else if (GameObject* o = d.object.Get())
-        Destroy(*o);
+      if (d.due > time_.time + kTimeEpsilon) keep.push_back(d);
+      else if (GameObject* o = d.object.Get()) Destroy(*o);
     }
     delayedDestroys_.swap(keep);
   }
@@ -399,8 +391,8 @@ void World::FlushDestroys() {
     for (std::size_t i = 0; i < destroyQueue_.size() && i < kNamed; ++i)
       if (GameObject* o = destroyQueue_[i].Get()) names += (names.empty() ? "" : ", ") + o->Path();
     if (destroyQueue_.size() > kNamed) names += fmt::format(" and {} more", destroyQueue_.size() - kNamed);
-    ReportFault(fmt::format("destroys still queued after {} rounds of deactivation hooks destroying more: {}",
-                            kRounds, names));
+    ReportFault(
+        fmt::format("destroys still queued after {} rounds of deactivation hooks destroying more: {}", kRounds, names));
   }
   if (hookOrderHasHoles_) {
     hookOrder_.erase(std::remove(hookOrder_.begin(), hookOrder_.end(), nullptr), hookOrder_.end());
@@ -756,10 +748,8 @@ void World::Trace(TraceKind kind, std::string text) {
 
 void World::ReportFault(const std::string& message) {
   ++faults_;
-  if (trace_)
-    Trace(TraceKind::Fault, message);
-  else
-    std::fprintf(stderr, "scene data fault: %s\n", message.c_str());
+  if (trace_) Trace(TraceKind::Fault, message);
+  else std::fprintf(stderr, "scene data fault: %s\n", message.c_str());
 }
 
 namespace {
@@ -772,8 +762,9 @@ std::string SceneLabel(const std::string& name, const std::string& file) {
 
 void World::ReportFault(const Component& where, std::string_view hook, const std::string& field,
                         const std::string& what) {
-  ReportFault(fmt::format("scene {}: object {}, component {}, field \"{}\": {} (in {})", SceneLabel(sceneName_, sceneFile_),
-                          where.gameObject().Path(), where.Class().name, field, what, hook));
+  ReportFault(fmt::format("scene {}: object {}, component {}, field \"{}\": {} (in {})",
+                          SceneLabel(sceneName_, sceneFile_), where.gameObject().Path(), where.Class().name, field,
+                          what, hook));
 }
 
 void World::ReportFault(const Component& where, std::string_view hook, const std::string& what) {

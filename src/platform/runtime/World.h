@@ -25,12 +25,12 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/GameTime.h"
-#include "platform/scene/Material.h"
-#include "platform/scene/SceneFileError.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/SequenceRunner.h"
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/WorldService.h"
+#include "platform/scene/Material.h"
+#include "platform/scene/SceneFileError.h"
 
 namespace cb {
 
@@ -212,7 +212,8 @@ class World {
   // Makes a component of the class on the object without running any hook.
   Component* Attach(GameObject& object, const ClassInfo& cls, bool enabled);
   GameObject& Adopt(std::unique_ptr<GameObject> object, GameObject* parent);
-  void CloneSubtree(const GameObject& original, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& objects,
+  void CloneSubtree(const GameObject& original, GameObject* parent,
+                    std::vector<std::pair<const GameObject*, GameObject*>>& objects,
                     std::vector<std::pair<const Component*, Component*>>& components, GameObject** root);
   void StartScene(std::shared_ptr<const SceneData> data);
   void ApplyPendingScene();
@@ -229,7 +230,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;  // every live object, by its slot
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
-  std::vector<Component*> hookOrder_;               // creation order; null once destroyed
+  std::vector<Component*> hookOrder_;  // creation order; null once destroyed
   bool hookOrderHasHoles_ = false;
   std::vector<ComponentRef> pendingFirstFrame_;
   std::vector<ObjectRef> destroyQueue_;

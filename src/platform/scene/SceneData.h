@@ -29,7 +29,7 @@ struct ObjectData {
   bool active = true;
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  int parent = -1;        // index in SceneData::objects; parents come before children
+  int parent = -1;  // index in SceneData::objects; parents come before children
   bool inTemplate = false;
   std::vector<int> children;
   std::vector<ComponentData> components;

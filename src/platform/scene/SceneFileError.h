@@ -30,8 +30,7 @@ class SceneFileError : public std::runtime_error {
 // object and component, and aborts only that hook or handler.
 class SceneDataFault : public std::runtime_error {
  public:
-  SceneDataFault(std::string field, const std::string& what)
-      : std::runtime_error(what), field_(std::move(field)) {}
+  SceneDataFault(std::string field, const std::string& what) : std::runtime_error(what), field_(std::move(field)) {}
   const std::string& Field() const { return field_; }
 
  private:

@@ -41,8 +41,8 @@ SceneLibrary::SceneLibrary(std::filesystem::path directory) : directory_(std::mo
 std::shared_ptr<const SceneData> SceneLibrary::Get(std::string_view name) const {
   auto file = files_.find(name);
   if (file == files_.end())
-    throw std::invalid_argument(fmt::format("no scene named '{}' in the build list {}", name,
-                                            (directory_ / "build.yaml").string()));
+    throw std::invalid_argument(
+        fmt::format("no scene named '{}' in the build list {}", name, (directory_ / "build.yaml").string()));
   std::lock_guard lock(mutex_);
   auto it = parsed_.find(name);
   if (it != parsed_.end()) return it->second;

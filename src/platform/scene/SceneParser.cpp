@@ -43,7 +43,8 @@ class DocumentChecker final : public YAML::EventHandler {
     Open(mark, anchor, false);
   }
   void OnSequenceEnd() override { Close(); }
-  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
     Open(mark, anchor, true);
   }
   void OnMapEnd() override { Close(); }
@@ -110,9 +111,7 @@ SceneValue Convert(const YAML::Node& node) {
         out.keyMarks.push_back(MarkOf(entry.first.Mark()));
       }
       break;
-    default:
-      out.kind = SceneValue::Kind::Null;
-      break;
+    default: out.kind = SceneValue::Kind::Null; break;
   }
   return out;
 }
@@ -142,7 +141,8 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
   if (!std::filesystem::is_regular_file(file, ec)) throw SceneFileError(fileLabel, {}, "no such file");
   const auto size = std::filesystem::file_size(file, ec);
   if (!ec && size > limits.maxFileBytes)
-    throw SceneFileError(fileLabel, {}, fmt::format("file is {} bytes, more than the limit of {}", size, limits.maxFileBytes));
+    throw SceneFileError(fileLabel, {},
+                         fmt::format("file is {} bytes, more than the limit of {}", size, limits.maxFileBytes));
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneFileError(fileLabel, {}, "cannot be read");
   std::ostringstream text;
@@ -172,7 +172,9 @@ struct Frame {
   std::vector<bool> removed;   // per item of the entry's `removeChildren`
 };
 
-std::string JoinPath(const std::string& path, const std::string& name) { return path.empty() ? name : path + "/" + name; }
+std::string JoinPath(const std::string& path, const std::string& name) {
+  return path.empty() ? name : path + "/" + name;
+}
 
 // The name an object entry gives its object, or "" when it gives none.
 std::string EntryName(const SceneValue& v) {
@@ -189,8 +191,7 @@ std::string ClassText(const SceneValue& component) {
 
 class SceneReader final : public FieldParseContext {
  public:
-  SceneReader(const std::string& file, const SceneLimits& limits, SceneData& out)
-      : limits_(limits), scene_(out) {
+  SceneReader(const std::string& file, const SceneLimits& limits, SceneData& out) : limits_(limits), scene_(out) {
     files_.push_back(file);
     file_ = &files_.back();
   }
@@ -207,7 +208,8 @@ class SceneReader final : public FieldParseContext {
         const std::filesystem::path relative(name);
         bool safe = !relative.empty() && !relative.is_absolute();
         for (const auto& part : relative) safe = safe && part != "..";
-        if (!safe) Fail(item, fmt::format("included file '{}' must be a relative path inside the scene directory", name));
+        if (!safe)
+          Fail(item, fmt::format("included file '{}' must be a relative path inside the scene directory", name));
         files_.push_back((baseDir / relative).string());
         included_.push_back(ReadYamlFile(baseDir / relative, files_.back(), limits_));
         parts.emplace_back(&included_.back(), &files_.back());
@@ -226,10 +228,8 @@ class SceneReader final : public FieldParseContext {
 
   void ReadPart(const SceneValue& root, bool main) {
     if (!root.IsMap()) Fail(root, "a scene file is a map with 'assets', 'objects' and 'templates'");
-    if (main)
-      CheckKeys(root, {"assets", "objects", "templates", "include"});
-    else
-      CheckKeys(root, {"assets", "objects", "templates"});
+    if (main) CheckKeys(root, {"assets", "objects", "templates", "include"});
+    else CheckKeys(root, {"assets", "objects", "templates"});
     if (const SceneValue* assets = root.Find("assets")) ReadAssets(*assets);
     if (const SceneValue* objects = root.Find("objects")) ReadObjectList(*objects, false);
     if (const SceneValue* templates = root.Find("templates")) ReadObjectList(*templates, true);
@@ -411,7 +411,8 @@ class SceneReader final : public FieldParseContext {
 
   Material ReadMaterial(const SceneValue& v) {
     if (!v.IsMap()) Fail(v, "a material is a map with at least a 'name'");
-    CheckKeys(v, {"name", "colors", "floats", "ints", "keywords", "renderQueue", "tags", "textureOffset", "mainTexture"});
+    CheckKeys(v,
+              {"name", "colors", "floats", "ints", "keywords", "renderQueue", "tags", "textureOffset", "mainTexture"});
     Material m;
     const SceneValue* name = v.Find("name");
     if (!name) Fail(v, "a material needs a 'name'");
@@ -428,7 +429,8 @@ class SceneReader final : public FieldParseContext {
     eachEntry("colors", [&](const std::string& p, const SceneValue& value) { m.colors[p] = Number<glm::vec4>(value); });
     eachEntry("floats", [&](const std::string& p, const SceneValue& value) { m.floats[p] = Number<float>(value); });
     eachEntry("ints", [&](const std::string& p, const SceneValue& value) { m.ints[p] = Number<int>(value); });
-    eachEntry("tags", [&](const std::string& p, const SceneValue& value) { m.overrideTags[p] = Text(value, "a tag value"); });
+    eachEntry("tags",
+              [&](const std::string& p, const SceneValue& value) { m.overrideTags[p] = Text(value, "a tag value"); });
     if (const SceneValue* k = v.Find("keywords"))
       for (auto& word : Names(*k, "keywords")) m.keywords.insert(word);
     if (const SceneValue* q = v.Find("renderQueue")) m.renderQueue = Number<int>(*q);
@@ -449,7 +451,8 @@ class SceneReader final : public FieldParseContext {
 
   void ReadObjectList(const SceneValue& list, bool templates) {
     if (list.IsNull()) return;
-    if (!list.IsList()) Fail(list, templates ? "'templates' must be a list of objects" : "'objects' must be a list of objects");
+    if (!list.IsList())
+      Fail(list, templates ? "'templates' must be a list of objects" : "'objects' must be a list of objects");
     const std::string* listFile = file_;
     // Iterative, so that the object depth limit is the only bound.
     std::vector<Work> stack;
@@ -458,10 +461,8 @@ class SceneReader final : public FieldParseContext {
     while (!stack.empty()) {
       const Work w = stack.back();
       stack.pop_back();
-      if (w.value)
-        ReadObject(w, stack);
-      else
-        CheckOverridesUsed(*w.frame);
+      if (w.value) ReadObject(w, stack);
+      else CheckOverridesUsed(*w.frame);
     }
     file_ = listFile;
   }
@@ -547,10 +548,8 @@ class SceneReader final : public FieldParseContext {
 
     for (std::size_t i = 0; i < opened; ++i) overrides[i].frame->root = index;
     scene_.objects.push_back(std::move(o));
-    if (w.parent >= 0)
-      scene_.objects[w.parent].children.push_back(index);
-    else
-      (w.inTemplate ? scene_.templates : scene_.roots).push_back(index);
+    if (w.parent >= 0) scene_.objects[w.parent].children.push_back(index);
+    else (w.inTemplate ? scene_.templates : scene_.roots).push_back(index);
     context_.clear();
     QueueChildren(w, *v, file, frame, index, std::span(overrides).first(opened), overrides, stack);
   }
@@ -627,12 +626,14 @@ class SceneReader final : public FieldParseContext {
       if (children->entries[i].first != path) continue;
       file_ = f.file;
       if (f.childUses[i]++)
-        Fail(KeyAt(*children, i), fmt::format("more than one object at '{}' in template {}: the names on a path must be "
-                                              "unique",
-                                              path, f.templateName));
+        Fail(KeyAt(*children, i),
+             fmt::format("more than one object at '{}' in template {}: the names on a path must be "
+                         "unique",
+                         path, f.templateName));
       const SceneValue& change = children->entries[i].second;
       if (!change.IsMap()) Fail(change, "the changes to a child are a map like an object's, without 'name'");
-      CheckKeys(change, {"tag", "layer", "active", "position", "rotation", "components", "addComponents", "addChildren"});
+      CheckKeys(change,
+                {"tag", "layer", "active", "position", "rotation", "components", "addComponents", "addChildren"});
       return &change;
     }
     return nullptr;
@@ -667,16 +668,17 @@ class SceneReader final : public FieldParseContext {
     if (const SceneValue* remove = f.entry->Find("removeChildren"))
       for (std::size_t i = 0; i < f.removed.size(); ++i)
         if (!f.removed[i])
-          Fail(remove->items[i], fmt::format("no object at '{}' in template {} to remove", remove->items[i].scalar,
-                                             f.templateName));
+          Fail(remove->items[i],
+               fmt::format("no object at '{}' in template {} to remove", remove->items[i].scalar, f.templateName));
   }
 
   // Field changes by class: `Class`, or `Class#2` for the second of that class.
   void ChangeComponents(const SceneValue& changes, const std::vector<std::size_t>& slots, const Override& over) {
     if (changes.IsNull()) return;
     if (!changes.IsMap())
-      Fail(changes, "an instance's 'components' is a map from a component class (Class#2 for the second of a class) "
-                    "to the fields it changes");
+      Fail(changes,
+           "an instance's 'components' is a map from a component class (Class#2 for the second of a class) "
+           "to the fields it changes");
     for (std::size_t i = 0; i < changes.entries.size(); ++i) {
       const auto& [key, fields] = changes.entries[i];
       const SceneValue at = KeyAt(changes, i);
@@ -783,25 +785,25 @@ class SceneReader final : public FieldParseContext {
       if (!field) {
         std::string known;
         for (const auto& f : data.cls->fields) known += (known.empty() ? "" : ", ") + f.name;
-        Fail(KeyAt(v, i), fmt::format("unknown field '{}' (fields of {}: {})", key, data.cls->name,
-                                      known.empty() ? "none" : known));
+        Fail(KeyAt(v, i),
+             fmt::format("unknown field '{}' (fields of {}: {})", key, data.cls->name, known.empty() ? "none" : known));
       }
       context_ = fmt::format("{}, field '{}' ({})", where, key, field->ops->TypeName());
       data.fields.emplace_back(field, field->ops->Parse(value, *this));
     }
   }
 
-  std::deque<std::string> files_;     // the scene file and every included one
+  std::deque<std::string> files_;  // the scene file and every included one
   std::deque<SceneValue> included_;
-  const std::string* file_;           // the file being read, for errors
+  const std::string* file_;  // the file being read, for errors
   const SceneLimits& limits_;
   SceneData& scene_;
   std::vector<PendingComponent> pending_;
   std::string context_;
   std::map<std::string, TemplateSource, std::less<>> templateSources_;
-  std::deque<Frame> frames_;          // every instance read, for the paths inside it
-  const Frame* chain_ = nullptr;      // the instances the field values being read belong to
-  std::string declaring_;             // the template being read, if any: it cannot contain itself
+  std::deque<Frame> frames_;      // every instance read, for the paths inside it
+  const Frame* chain_ = nullptr;  // the instances the field values being read belong to
+  std::string declaring_;         // the template being read, if any: it cannot contain itself
 };
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // Reads one scene file (and the files it includes: `include: [dir/part.yaml]`,
-// relative to its directory, each holding assets, objects and templates). Scene files come from people and can be wrong or hostile:
-// one YAML document, no anchors or aliases, a capped size and nesting depth, and
-// every error names the file, line and column. Nothing is half-loaded: the result
-// is a complete, checked SceneData or an exception.
+// relative to its directory, each holding assets, objects and templates). Scene files come from people and can be wrong
+// or hostile: one YAML document, no anchors or aliases, a capped size and nesting depth, and every error names the
+// file, line and column. Nothing is half-loaded: the result is a complete, checked SceneData or an exception.
 //
 // An `instance: Template` entry in an object list is read as the template's tree
 // written out in its place, with the entry's changes on top (docs/architecture.md,
@@ -19,15 +18,16 @@ namespace cb {
 
 struct SceneLimits {
   std::size_t maxFileBytes = 8u << 20;
-  int maxDepth = 64;        // YAML nesting
-  int maxObjectDepth = 32;  // object hierarchy
+  int maxDepth = 64;                     // YAML nesting
+  int maxObjectDepth = 32;               // object hierarchy
   std::size_t maxObjects = 1u << 18;     // in a scene, instances included
   std::size_t maxComponents = 1u << 20;  // in a scene, instances included
 };
 
 // Reads a YAML document into a SceneValue tree under the limits; throws SceneFileError.
 SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits = {});
-SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits = {});
+SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel,
+                        const SceneLimits& limits = {});
 
 // Parses a scene from text; `fileLabel` names it in errors.
 SceneData ParseScene(const std::string& text, const std::string& sceneName, const std::string& fileLabel,

@@ -15,9 +15,9 @@ struct SceneValue {
   enum class Kind { Null, Scalar, List, Map };
   Kind kind = Kind::Null;
   std::string scalar;
-  std::vector<SceneValue> items;                              // List
-  std::vector<std::pair<std::string, SceneValue>> entries;    // Map, in file order
-  std::vector<SourceMark> keyMarks;                           // Map: where each key stands
+  std::vector<SceneValue> items;                            // List
+  std::vector<std::pair<std::string, SceneValue>> entries;  // Map, in file order
+  std::vector<SourceMark> keyMarks;                         // Map: where each key stands
   SourceMark mark;
 
   // Declared here and defaulted below the class: made implicitly, they would need

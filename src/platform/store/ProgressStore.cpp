@@ -13,8 +13,7 @@ namespace cb {
 namespace fs = std::filesystem;
 
 StoreError::StoreError(fs::path file, const std::string& problem)
-    : std::runtime_error("progress store " + file.string() + ": " + problem),
-      file_(std::move(file)) {}
+    : std::runtime_error("progress store " + file.string() + ": " + problem), file_(std::move(file)) {}
 
 // ---- ProgressStore ---------------------------------------------------------
 
@@ -153,16 +152,16 @@ void SqliteProgressStore::CheckOrCreateSchema() {
   }
   const std::int64_t app = QueryInt("PRAGMA application_id", "reading the database header");
   if (app != kApplicationId) {
-    throw StoreError(file_, "is a database of another kind, not a progress store (application_id " +
-                                std::to_string(app) + ")");
+    throw StoreError(
+        file_, "is a database of another kind, not a progress store (application_id " + std::to_string(app) + ")");
   }
   const std::int64_t version = QueryInt("PRAGMA user_version", "reading the database header");
   if (version != kSchemaVersion) {
     throw StoreError(file_, "has progress store schema version " + std::to_string(version) +
                                 ", this build reads version " + std::to_string(kSchemaVersion));
   }
-  const std::int64_t tables = QueryInt(
-      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'progress'", "reading the schema");
+  const std::int64_t tables =
+      QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'progress'", "reading the schema");
   if (tables != 1) throw StoreError(file_, "has the progress store mark but no progress table");
   // Stays a no-op (no write) for a store that is already in WAL mode.
   if (QueryText("PRAGMA journal_mode = WAL", "switching to the WAL journal") != "wal") {
@@ -260,7 +259,8 @@ fs::path DefaultStorePath() {
   };
   if (std::string store = env("CELLBREAK_STORE"); !store.empty()) return store;
   if (fs::path xdg = env("XDG_DATA_HOME"); xdg.is_absolute()) return xdg / "cellbreak" / "progress.db";
-  if (std::string home = env("HOME"); !home.empty()) return fs::path(home) / ".local" / "share" / "cellbreak" / "progress.db";
+  if (std::string home = env("HOME"); !home.empty())
+    return fs::path(home) / ".local" / "share" / "cellbreak" / "progress.db";
   throw StoreError("progress.db", "no location: CELLBREAK_STORE, XDG_DATA_HOME and HOME are all unset");
 }
 

@@ -1,5 +1,5 @@
-#include "platform/runtime/World.h"
 #include "platform/runtime/PerWorld.h"
+#include "platform/runtime/World.h"
 
 #include <gtest/gtest.h>
 

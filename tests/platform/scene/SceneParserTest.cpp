@@ -8,9 +8,9 @@
 #include "platform/TestComponents.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/reflect/FieldTraits.h"
-#include "platform/store/ProgressStore.h"
-#include "platform/scene/SceneFileError.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneFileError.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb::test {
 namespace {
@@ -70,23 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"MissingName", "objects:\n  - tag: Player\n", 2, 5, "needs a 'name'"},
         BadScene{"UnknownClass", "objects:\n  - name: A\n    components:\n      - class: Nope\n", 4, 16,
                  "unknown component class 'Nope'"},
-        BadScene{"UnknownField", "objects:\n  - name: A\n    components:\n      - class: Recorder\n        cuont: 3\n", 5,
-                 9, "unknown field 'cuont'"},
-        BadScene{"WrongType", "objects:\n  - name: A\n    components:\n      - class: Recorder\n        count: many\n", 5,
-                 16, "field 'count' (integer): expected an integer, found 'many'"},
+        BadScene{"UnknownField", "objects:\n  - name: A\n    components:\n      - class: Recorder\n        cuont: 3\n",
+                 5, 9, "unknown field 'cuont'"},
+        BadScene{"WrongType", "objects:\n  - name: A\n    components:\n      - class: Recorder\n        count: many\n",
+                 5, 16, "field 'count' (integer): expected an integer, found 'many'"},
         BadScene{"IntOutOfRange",
                  "objects:\n  - name: A\n    components:\n      - class: Recorder\n        count: 2147483648\n", 5, 16,
                  "outside"},
         BadScene{"ReferenceToNothing",
                  "objects:\n  - name: A\n    components:\n      - class: Recorder\n        target: /B\n", 5, 17,
                  "no object named 'B' under the scene root"},
-        BadScene{"DuplicateNameOnPath",
-                 kTwoPanels + "  - name: User\n    components:\n      - class: Recorder\n        target: /Canvas/Panel\n",
-                 9, 17, "2 objects named 'Panel' under /Canvas"},
+        BadScene{
+            "DuplicateNameOnPath",
+            kTwoPanels + "  - name: User\n    components:\n      - class: Recorder\n        target: /Canvas/Panel\n", 9,
+            17, "2 objects named 'Panel' under /Canvas"},
         BadScene{"Alias", "objects:\n  - &a {name: A}\n  - *a\n", 2, 5, "anchors are not allowed"},
         BadScene{"TwoDocuments", "objects: []\n---\nobjects: []\n", 0, 0, "one YAML document"},
         BadScene{"DuplicateKey", "objects:\n  - name: A\n    name: B\n", 3, 5, "duplicate key 'name'"},
-        BadScene{"TooDeep", "objects: " + std::string(100, '[') + std::string(100, ']') + "\n", 1, 73, "nesting deeper"},
+        BadScene{"TooDeep", "objects: " + std::string(100, '[') + std::string(100, ']') + "\n", 1, 73,
+                 "nesting deeper"},
         BadScene{"WiringUnknownMethod",
                  "objects:\n  - name: A\n    components:\n      - class: Recorder\n      - class: Button\n"
                  "        onClick: [{target: /A, call: Recorder.Pong}]\n",
@@ -121,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"ReferenceIntoRemovedChild", kKit + "  - instance: Kit\n    removeChildren: [Arm]\n", 4, 35,
                  "(instance of Kit at scenes/Bad.yaml:9:5), field 'target' (an object path): no object named 'Arm' "
                  "under /Kit (path '$Kit/Arm')"},
-        BadScene{"Cycle", "templates:\n  - name: A\n    children:\n      - instance: B\n"
-                          "  - name: B\n    children:\n      - instance: A\n",
+        BadScene{"Cycle",
+                 "templates:\n  - name: A\n    children:\n      - instance: B\n"
+                 "  - name: B\n    children:\n      - instance: A\n",
                  7, 19, "template 'A' would contain itself (A > B > A)"},
         BadScene{"UnnamedInstanceAmongTemplates", "templates:\n  - name: Kit\n  - instance: Kit\n", 3, 5,
                  "an instance among the templates needs a 'name' of its own"},

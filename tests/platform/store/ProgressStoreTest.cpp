@@ -56,9 +56,7 @@ std::string ReadBytes(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Every entry under dir with the size and a hash of its bytes ("<dir>" for directories).
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
@@ -68,8 +66,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
       out[e.path().string()] = "<dir>";
     } else {
       const std::string bytes = ReadBytes(e.path());
-      out[e.path().string()] = std::to_string(bytes.size()) + " bytes, hash " +
-                               std::to_string(std::hash<std::string>{}(bytes));
+      out[e.path().string()] =
+          std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
     }
   }
   return out;
@@ -171,8 +169,8 @@ TEST(ProgressStore, ObserverSeesEveryStoredWriteAndFailedWritesChangeNothing) {
 struct RefusedCase {
   const char* name;
   std::function<void(const fs::path& file)> make;  // puts something at the store path
-  const char* message;                              // part of the error message
-  bool needs_permissions = false;                   // meaningless when run as root
+  const char* message;                             // part of the error message
+  bool needs_permissions = false;                  // meaningless when run as root
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -200,45 +198,47 @@ TEST_P(RefusedFile, IsReportedAndLeftUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     SqliteProgressStore, RefusedFile,
-    ::testing::Values(
-        RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); },
-                    "not a database"},
-        RefusedCase{"OtherDatabase",
-                    [](const fs::path& f) { RawSql(f, "CREATE TABLE scores(name TEXT, points INT);"
-                                                      "INSERT INTO scores VALUES('a', 1);"); },
-                    "another kind"},
-        RefusedCase{"OtherDatabaseWithUncheckpointedLog",
-                    [](const fs::path& f) {
-                      RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
-                             /*keep_log=*/true);
-                    },
-                    "another kind"},
-        RefusedCase{"NewerSchemaVersion",
-                    [](const fs::path& f) {
-                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                      RawSql(f, "PRAGMA user_version = 2;");
-                    },
-                    "schema version 2"},
-        RefusedCase{"MarkedWithoutTable",
-                    [](const fs::path& f) {
-                      RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
-                                    std::to_string(SqliteProgressStore::kApplicationId) +
-                                    "; PRAGMA user_version = 1;");
-                    },
-                    "no progress table"},
-        RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
-        RefusedCase{"ReadOnlyFile",
-                    [](const fs::path& f) {
-                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                      fs::permissions(f, fs::perms::owner_read);
-                    },
-                    "read-only", /*needs_permissions=*/true},
-        RefusedCase{"UnreadableFile",
-                    [](const fs::path& f) {
-                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                      fs::permissions(f, fs::perms::none);
-                    },
-                    "cannot be opened", /*needs_permissions=*/true}),
+    ::testing::Values(RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); },
+                                  "not a database"},
+                      RefusedCase{"OtherDatabase",
+                                  [](const fs::path& f) {
+                                    RawSql(f,
+                                           "CREATE TABLE scores(name TEXT, points INT);"
+                                           "INSERT INTO scores VALUES('a', 1);");
+                                  },
+                                  "another kind"},
+                      RefusedCase{"OtherDatabaseWithUncheckpointedLog",
+                                  [](const fs::path& f) {
+                                    RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                                           /*keep_log=*/true);
+                                  },
+                                  "another kind"},
+                      RefusedCase{"NewerSchemaVersion",
+                                  [](const fs::path& f) {
+                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                                    RawSql(f, "PRAGMA user_version = 2;");
+                                  },
+                                  "schema version 2"},
+                      RefusedCase{"MarkedWithoutTable",
+                                  [](const fs::path& f) {
+                                    RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
+                                                  std::to_string(SqliteProgressStore::kApplicationId) +
+                                                  "; PRAGMA user_version = 1;");
+                                  },
+                                  "no progress table"},
+                      RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
+                      RefusedCase{"ReadOnlyFile",
+                                  [](const fs::path& f) {
+                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                                    fs::permissions(f, fs::perms::owner_read);
+                                  },
+                                  "read-only", /*needs_permissions=*/true},
+                      RefusedCase{"UnreadableFile",
+                                  [](const fs::path& f) {
+                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                                    fs::permissions(f, fs::perms::none);
+                                  },
+                                  "cannot be opened", /*needs_permissions=*/true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both children are forked before the test opens any store, so they share no SQLite

@@ -41,7 +41,9 @@ float Animator::GetFloat(std::string_view name) const {
   const Param* p = FindParam(name);
   return p ? p->value : 0.0f;
 }
-void Animator::SetBool(std::string_view name, bool value) { ParamFor(name, ParamKind::Bool).value = value ? 1.0f : 0.0f; }
+void Animator::SetBool(std::string_view name, bool value) {
+  ParamFor(name, ParamKind::Bool).value = value ? 1.0f : 0.0f;
+}
 bool Animator::GetBool(std::string_view name) const {
   const Param* p = FindParam(name);
   return p && p->value != 0.0f;
@@ -164,7 +166,8 @@ void Animator::FireDue() {
   std::vector<std::size_t> due;
   for (std::size_t i = 0; i < events.size(); ++i)
     if (!fired_[i] && events[i].state == current_ && events[i].time <= elapsed_ + 1e-9) due.push_back(i);
-  std::stable_sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) { return events[a].time < events[b].time; });
+  std::stable_sort(due.begin(), due.end(),
+                   [this](std::size_t a, std::size_t b) { return events[a].time < events[b].time; });
   const std::uint64_t entry = entry_;
   for (std::size_t i : due) {
     fired_[i] = true;
@@ -254,16 +257,20 @@ FieldValue FieldTraits<AnimatorState>::Parse(const SceneValue& v, FieldParseCont
   if (equals) {
     if (equals->IsScalar() && (equals->scalar == "true" || equals->scalar == "false"))
       target = equals->scalar == "true" ? 1.0 : 0.0;
-    else
-      target = field_detail::ParseNumber(*equals, ctx);
+    else target = field_detail::ParseNumber(*equals, ctx);
   }
   FieldValue::List from;
   if (const SceneValue* f = v.Find("from")) {
     if (!f->IsList()) ctx.Fail(*f, "'from' is a list of state names");
     for (const auto& item : f->items) from.push_back(field_detail::ParseString(item, ctx));
   }
-  return FieldValue::List{stateName, length, OptionalString(v, "next", ctx), OptionalString(v, "trigger", ctx),
-                          when ? field_detail::ParseString(*when, ctx) : std::string(), target, from};
+  return FieldValue::List{stateName,
+                          length,
+                          OptionalString(v, "next", ctx),
+                          OptionalString(v, "trigger", ctx),
+                          when ? field_detail::ParseString(*when, ctx) : std::string(),
+                          target,
+                          from};
 }
 
 void FieldTraits<AnimatorState>::Assign(AnimatorState& m, const FieldValue& v, const LinkTable&) {
@@ -318,8 +325,8 @@ void FieldTraits<AnimatorEvent>::Assign(AnimatorEvent& m, const FieldValue& v, c
 }
 
 std::string FieldTraits<AnimatorEvent>::Format(const AnimatorEvent& m) {
-  return "{" + m.state + " at " + field_detail::FormatNumber(m.time) + "s: " +
-         (m.call.method ? FieldTraits<Wiring>::Format(m.call) : m.method) + "}";
+  return "{" + m.state + " at " + field_detail::FormatNumber(m.time) +
+         "s: " + (m.call.method ? FieldTraits<Wiring>::Format(m.call) : m.method) + "}";
 }
 
 }  // namespace cb

@@ -26,29 +26,29 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/scene/AssetNames.h"
-#include "platform/runtime/Component.h"
 #include "platform/reflect/FieldTraits.h"
 #include "platform/reflect/Wiring.h"
+#include "platform/runtime/Component.h"
 #include "platform/runtime/WorldService.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 
 struct AnimatorState {
   std::string name;
-  float length = 0.0f;    // seconds; 0: endless
-  std::string next;       // entered when the length is over; empty: the default state
-  std::string trigger;    // entered when this trigger is set (which consumes it)
-  std::string when;       // entered when this parameter equals `equals`
-  float equals = 0.0f;    // a bool compares as 0 or 1, an integer as a whole number
+  float length = 0.0f;            // seconds; 0: endless
+  std::string next;               // entered when the length is over; empty: the default state
+  std::string trigger;            // entered when this trigger is set (which consumes it)
+  std::string when;               // entered when this parameter equals `equals`
+  float equals = 0.0f;            // a bool compares as 0 or 1, an integer as a whole number
   std::vector<std::string> from;  // the states those entries may leave; empty: any
 };
 
 struct AnimatorEvent {
   std::string state;
-  float time = 0.0f;  // seconds after the state starts
-  Wiring call;        // a wired call, or
-  std::string method; // a method called on every component of the animator's object that has it
+  float time = 0.0f;   // seconds after the state starts
+  Wiring call;         // a wired call, or
+  std::string method;  // a method called on every component of the animator's object that has it
 };
 
 class Animator : public Component {
@@ -125,9 +125,9 @@ class Animator : public Component {
   bool started_ = false;
   bool restartPending_ = false;  // enabled or activated: the default state starts at the next frame
   double elapsed_ = 0.0;
-  std::uint64_t entry_ = 0;   // counts state entries: an event handler may change state
-  std::vector<bool> fired_;   // events already fired in this entry of the state
-  bool queued_ = false;       // known to the updater
+  std::uint64_t entry_ = 0;  // counts state entries: an event handler may change state
+  std::vector<bool> fired_;  // events already fired in this entry of the state
+  bool queued_ = false;      // known to the updater
   friend class Updater;
 };
 
@@ -138,9 +138,7 @@ void CheckKeys(const SceneValue& v, FieldParseContext& ctx, std::initializer_lis
 
 template <>
 struct FieldTraits<AnimatorState> {
-  static std::string TypeName() {
-    return "a state {name, length, next, trigger, when, equals, from}";
-  }
+  static std::string TypeName() { return "a state {name, length, next, trigger, when, equals, from}"; }
   static FieldValue Parse(const SceneValue& v, FieldParseContext& ctx);
   static void Assign(AnimatorState& m, const FieldValue& v, const LinkTable& links);
   static void Copy(AnimatorState& d, const AnimatorState& s, const CloneMap&) { d = s; }

@@ -10,8 +10,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/runtime/WorldService.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 

@@ -2,8 +2,8 @@
 // A sound source on an object: its clip, played, looped, stopped, paused, and
 // one-shot clips over it. Like the engine, a source that is disabled or on an
 // inactive object plays nothing, and deactivating it stops it.
-#include "platform/scene/AssetNames.h"
 #include "platform/runtime/Component.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 
@@ -34,8 +34,8 @@ class AudioSource : public Component {
  private:
   bool playing_ = false;
   bool paused_ = false;
-  double playedFor_ = 0.0;     // unscaled seconds played before the last pause
-  double resumedAt_ = 0.0;     // unscaled time of the last start or resume
+  double playedFor_ = 0.0;  // unscaled seconds played before the last pause
+  double resumedAt_ = 0.0;  // unscaled time of the last start or resume
   AudioClip playingClip_;
 };
 

@@ -2,12 +2,11 @@
 
 #include <vector>
 
-#include "platform/engine/view/Camera.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/view/Camera.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
-
 
 void TouchInput::Change(Key& key, bool down) {
   if (down && !key.held) key.down = true;

@@ -22,7 +22,9 @@ void NavMeshAgent::Describe(ClassBuilder<NavMeshAgent>& b) {
       .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
       .Field("updateRotation", &NavMeshAgent::updateRotation)
       .Field("isStopped", &NavMeshAgent::isStopped);
-  b.Method("Stop", &NavMeshAgent::Stop).Method("Resume", &NavMeshAgent::Resume).Method("ResetPath", &NavMeshAgent::ResetPath);
+  b.Method("Stop", &NavMeshAgent::Stop)
+      .Method("Resume", &NavMeshAgent::Resume)
+      .Method("ResetPath", &NavMeshAgent::ResetPath);
 }
 
 namespace {

@@ -8,10 +8,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/physics/Collision.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/navigation/WaypointFollower.h"
+#include "platform/engine/physics/Collision.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/runtime/World.h"
 
 namespace cb {
@@ -623,7 +623,8 @@ void Deliver(World& world, const Ref<Collider>& selfRef, const Ref<Collider>& ot
     Component* c = ref.Get();
     Collider* s = selfRef.Get();
     Collider* o = otherRef.Get();
-    if (!s || !o) return;  // a hook destroyed one of them (the destroy waits for the frame's end, but a scene change does not)
+    if (!s || !o)
+      return;  // a hook destroyed one of them (the destroy waits for the frame's end, but a scene change does not)
     if (!c || !c->IsActiveAndEnabled()) continue;
     world.Guarded(*c, hook, [&] { call(*c, *s, *o); });
   }

@@ -24,7 +24,8 @@ void AdService::Request(std::string text) {
 }
 
 std::string AdService::PositionName(int position) {
-  static const char* const names[] = {"top", "bottom", "top-left", "top-right", "bottom-left", "bottom-right", "centre"};
+  static const char* const names[] = {"top",         "bottom",       "top-left", "top-right",
+                                      "bottom-left", "bottom-right", "centre"};
   return position >= 0 && position < 7 ? names[position] : "?";
 }
 

@@ -16,7 +16,8 @@ void AppServices::Quit() {
 
 void AppServices::SetSleepTimeout(int timeout) {
   sleepTimeout_ = timeout;
-  world_.Trace(TraceKind::App, timeout == kNeverSleep ? "sleep timeout never" : "sleep timeout " + std::to_string(timeout));
+  world_.Trace(TraceKind::App,
+               timeout == kNeverSleep ? "sleep timeout never" : "sleep timeout " + std::to_string(timeout));
 }
 
 }  // namespace cb

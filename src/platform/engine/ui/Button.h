@@ -2,8 +2,8 @@
 // A user-interface button: pressing it runs its wired calls in order.
 #include <vector>
 
-#include "platform/runtime/Component.h"
 #include "platform/reflect/Wiring.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 

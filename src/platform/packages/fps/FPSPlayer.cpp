@@ -4,8 +4,8 @@
 
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/packages/fps/DamageHooks.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/packages/fps/DamageHooks.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 

@@ -3,10 +3,10 @@
 // voices, death, and the level fade-out that its death starts.
 #include <string>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/runtime/Component.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/runtime/Component.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 

@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/packages/fps/FPSPlayer.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
+#include "platform/packages/fps/FPSPlayer.h"
 #include "platform/packages/fps/NpcDamage.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"

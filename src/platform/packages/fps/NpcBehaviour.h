@@ -10,14 +10,14 @@ namespace cb {
 class NpcBehaviour : public Component {
   CB_COMPONENT(NpcBehaviour)
  public:
-  ObjectRef attackTarget;       // optional: else the object tagged "Player"
-  float sightRange = 40.0f;     // chases a target this near
-  float attackRange = 12.0f;    // attacks a target this near
+  ObjectRef attackTarget;     // optional: else the object tagged "Player"
+  float sightRange = 40.0f;   // chases a target this near
+  float attackRange = 12.0f;  // attacks a target this near
   float attackDamage = 5.0f;
   float attackInterval = 1.5f;  // seconds of scaled time between attacks
   bool melee = false;           // its attacks are melee hits: they reach only `meleeRange`
   float meleeRange = 2.0f;
-  bool chase = true;            // walks toward the target with its navigation agent
+  bool chase = true;  // walks toward the target with its navigation agent
 
   void OnActivated() override;
   void OnFrame() override;

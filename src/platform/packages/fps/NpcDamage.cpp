@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "platform/engine/animation/Animator.h"
-#include "platform/packages/fps/DamageHooks.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
-#include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/packages/fps/DamageHooks.h"
+#include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 
@@ -63,10 +63,8 @@ void NpcDamage::Die() {
   // The game's ragdoll hook runs before anything of the ragdoll death happens.
   if (ragdoll) DamageHooks::For(world())->EnemyRagdollDeath(*this);
   StopActing();
-  if (ragdoll)
-    RagdollDeath();
-  else
-    AnimatedDeath();
+  if (ragdoll) RagdollDeath();
+  else AnimatedDeath();
 }
 
 void NpcDamage::StopActing() {

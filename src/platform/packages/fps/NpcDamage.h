@@ -14,7 +14,7 @@ class NpcDamage : public Component {
   float hitPoints = 100.0f;
   bool ragdoll = false;               // death by ragdoll instead of by animation
   std::string hitTrigger = "Hit";     // animation trigger of a hit that does not kill
-  std::string deathTrigger = "Dead";   // animation trigger of the animated death
+  std::string deathTrigger = "Dead";  // animation trigger of the animated death
   // The game's own fields, read by its hooks.
   bool MyPolice = false;
   bool Doc = false;

@@ -1,8 +1,8 @@
 #include "platform/packages/fps/Weapon.h"
 
 #include "platform/engine/audio/AudioSource.h"
-#include "platform/packages/fps/NpcDamage.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/packages/fps/NpcDamage.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
 

@@ -2,18 +2,18 @@
 // One weapon of the first-person player's weapon set.
 #include <glm/fwd.hpp>
 
-#include "platform/scene/AssetNames.h"
 #include "platform/runtime/Component.h"
+#include "platform/scene/AssetNames.h"
 
 namespace cb {
 
 class Weapon : public Component {
   CB_COMPONENT(Weapon)
  public:
-  bool owned = false;      // the player may select it
-  float damage = 25.0f;    // per shot, to the enemy hit
-  float range = 100.0f;    // metres
-  AudioClip fireSound;     // played on the audio source of the weapon's object, when it has one
+  bool owned = false;    // the player may select it
+  float damage = 25.0f;  // per shot, to the enemy hit
+  float range = 100.0f;  // metres
+  AudioClip fireSound;   // played on the audio source of the weapon's object, when it has one
 
   // One shot along `direction` from `origin`: the first solid collider hit within
   // range takes the damage when it belongs to an enemy. Returns whether an enemy was hit.

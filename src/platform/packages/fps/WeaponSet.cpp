@@ -1,7 +1,7 @@
 #include "platform/packages/fps/WeaponSet.h"
 
-#include "platform/engine/view/Camera.h"
 #include "platform/engine/input/TouchInput.h"
+#include "platform/engine/view/Camera.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
@@ -14,7 +14,9 @@ void WeaponSet::Describe(ClassBuilder<WeaponSet>& b) {
   b.Field("firstWeapon", &WeaponSet::firstWeapon)
       .Field("weapons", &WeaponSet::weapons)
       .Field("fireButton", &WeaponSet::fireButton);
-  b.Method("SelectWeapon", &WeaponSet::SelectWeapon).Method("NextWeapon", &WeaponSet::NextWeapon).Method("Fire", &WeaponSet::Fire);
+  b.Method("SelectWeapon", &WeaponSet::SelectWeapon)
+      .Method("NextWeapon", &WeaponSet::NextWeapon)
+      .Method("Fire", &WeaponSet::Fire);
 }
 
 Weapon* WeaponSet::WeaponAt(int index) const {

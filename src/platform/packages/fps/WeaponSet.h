@@ -16,7 +16,7 @@ class WeaponSet : public Component {
   CB_COMPONENT(WeaponSet)
  public:
   int firstWeapon = 0;
-  std::vector<ObjectRef> weapons;  // objects carrying a Weapon
+  std::vector<ObjectRef> weapons;    // objects carrying a Weapon
   std::string fireButton = "Fire1";  // touch-controls button that fires the weapon in hand
 
   void OnFirstFrame() override { ApplyFirstWeapon(); }

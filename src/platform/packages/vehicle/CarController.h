@@ -6,8 +6,8 @@
 // the dashboard buttons or by game code; they are held until changed.
 #include <vector>
 
-#include "platform/runtime/Component.h"
 #include "platform/packages/vehicle/WheelCollider.h"
+#include "platform/runtime/Component.h"
 
 namespace cb {
 
@@ -16,21 +16,21 @@ class Rigidbody;
 class CarController : public Component {
   CB_COMPONENT(CarController)
  public:
-  float maxSpeed = 200.0f;         // km/h, forward
-  float maxReverseSpeed = 40.0f;   // km/h, in reverse
-  float motorForce = 8000.0f;      // newtons at full throttle
-  float brakeForce = 12000.0f;     // newtons at full brake
-  float steerAngle = 35.0f;        // degrees at full steer
-  float wheelBase = 2.6f;          // metres between the axles
-  float grip = 8.0f;               // how fast sideways sliding is taken out, per second
-  ObjectRef COM;                   // centre-of-mass marker; optional
+  float maxSpeed = 200.0f;                 // km/h, forward
+  float maxReverseSpeed = 40.0f;           // km/h, in reverse
+  float motorForce = 8000.0f;              // newtons at full throttle
+  float brakeForce = 12000.0f;             // newtons at full brake
+  float steerAngle = 35.0f;                // degrees at full steer
+  float wheelBase = 2.6f;                  // metres between the axles
+  float grip = 8.0f;                       // how fast sideways sliding is taken out, per second
+  ObjectRef COM;                           // centre-of-mass marker; optional
   std::vector<Ref<WheelCollider>> wheels;  // front right, front left, rear right, rear left
-  float throttleInput = 0.0f;      // 0..1
-  float brakeInput = 0.0f;         // 0..1
-  float steerInput = 0.0f;         // -1 (left) .. 1 (right)
-  float clutchInput = 0.0f;        // 0..1; 1 disengages the motor
-  int direction = 1;               // 1 forward, -1 reverse
-  bool canControl = true;          // false: the inputs are ignored
+  float throttleInput = 0.0f;              // 0..1
+  float brakeInput = 0.0f;                 // 0..1
+  float steerInput = 0.0f;                 // -1 (left) .. 1 (right)
+  float clutchInput = 0.0f;                // 0..1; 1 disengages the motor
+  int direction = 1;                       // 1 forward, -1 reverse
+  bool canControl = true;                  // false: the inputs are ignored
 
   void OnFirstFrame() override { ApplyCenterOfMass(); }
   void OnPhysicsStep() override;

@@ -12,7 +12,9 @@ namespace cb {
 CB_DEFINE_COMPONENT(VehicleCamera)
 
 void VehicleCamera::Describe(ClassBuilder<VehicleCamera>& b) {
-  b.Field("target", &VehicleCamera::target).Field("distance", &VehicleCamera::distance).Field("height", &VehicleCamera::height);
+  b.Field("target", &VehicleCamera::target)
+      .Field("distance", &VehicleCamera::distance)
+      .Field("height", &VehicleCamera::height);
   b.Method("Follow", &VehicleCamera::Follow);
 }
 

@@ -4,10 +4,10 @@
 
 #include "platform/TempScenes.h"
 #include "platform/reflect/ClassBuilder.h"
-#include "platform/store/ProgressStore.h"
+#include "platform/runtime/World.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneParser.h"
-#include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb::test {
 namespace {
@@ -371,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"NegativeLength", "        states: [{name: A, length: -1}]\n", "0 (endless) or more"},
         BadScene{"EqualsWithoutWhen", "        states: [{name: A, equals: 1}]\n", "'equals' needs 'when'"},
         BadScene{"EventWithoutTarget", "        events: [{state: A, time: 1}]\n", "either a 'call' or a 'method'"},
-        BadScene{"EventWithBoth", "        events: [{state: A, method: Hit, call: {target: /A, call: AnimProbe.Hit}}]\n",
+        BadScene{"EventWithBoth",
+                 "        events: [{state: A, method: Hit, call: {target: /A, call: AnimProbe.Hit}}]\n",
                  "either a 'call' or a 'method'"},
         BadScene{"EventCallsUnknownMethod", "        events: [{state: A, call: {target: /A, call: AnimProbe.Nope}}]\n",
                  "no method 'Nope'"}),

@@ -46,7 +46,8 @@ TEST_P(NavMeshAgentArrivalTest, WalksStraightAtItsSpeedAndStopsWithinTheStopping
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, NavMeshAgentArrivalTest,
-                         ::testing::Values(Arrival{0.0f, 0.0f}, Arrival{1.5f, 1.5f}, Arrival{20.0f, 10.0f} /* already within: stays */));
+                         ::testing::Values(Arrival{0.0f, 0.0f}, Arrival{1.5f, 1.5f},
+                                           Arrival{20.0f, 10.0f} /* already within: stays */));
 
 TEST_F(NavMeshAgentTest, StoppedDisabledOrPathlessAgentsStayPut) {
   Frames(3);  // no destination

@@ -22,7 +22,7 @@ class PhysicsProbe : public Component {
  public:
   std::vector<std::string> calls;
   std::vector<Collision> contacts;
-  ObjectRef missing;               // never set: a hook that needs it faults
+  ObjectRef missing;  // never set: a hook that needs it faults
   bool faultOnEnter = false;
   bool hideOtherOnEnter = false;
 
@@ -242,10 +242,8 @@ TEST_P(PhysicsDropTest, DynamicBodyFallsOntoFloorRestsAndReportsOneContact) {
 
   GameObject& body = world.CreateObject("Body");
   body.localPosition = {1, 3, 2};
-  if (GetParam().sphere)
-    body.AddComponent<SphereCollider>().radius = 0.5f;
-  else
-    body.AddComponent<BoxCollider>();
+  if (GetParam().sphere) body.AddComponent<SphereCollider>().radius = 0.5f;
+  else body.AddComponent<BoxCollider>();
   auto& rb = body.AddComponent<Rigidbody>();
   body.AddComponent<PhysicsProbe>();
 
@@ -263,8 +261,8 @@ TEST_P(PhysicsDropTest, DynamicBodyFallsOntoFloorRestsAndReportsOneContact) {
   EXPECT_EQ(c.collider, floor.GetComponent<Collider>());
   EXPECT_NEAR(c.point.y, 0.0f, 0.2f);
   EXPECT_NEAR(c.point.x, 1.0f, 0.05f);
-  EXPECT_GT(c.normal.y, 0.99f);                  // from the floor toward the body
-  EXPECT_LT(c.relativeVelocity.y, -2.0f);        // the impact speed
+  EXPECT_GT(c.normal.y, 0.99f);            // from the floor toward the body
+  EXPECT_LT(c.relativeVelocity.y, -2.0f);  // the impact speed
   EXPECT_LT(Probe(floor).contacts.at(0).normal.y, -0.99f);
 }
 
@@ -367,15 +365,14 @@ TEST_P(PhysicsRayTest, RayLengthLayersAndTriggers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PhysicsRayTest,
-    ::testing::Values(RayCase{"WithinLength", 4.9f, 0, ~0, false, true, true},
-                      RayCase{"BeyondLength", 5.1f, 0, ~0, false, true, false},
-                      RayCase{"LayerInMask", 2.0f, 9, 512, false, true, true},
-                      RayCase{"LayerNotInMask", 2.0f, 8, 512, false, true, false},
-                      RayCase{"TriggerHitByDefault", 2.0f, 0, ~0, true, true, true},
-                      RayCase{"TriggerSkippedOnRequest", 2.0f, 0, ~0, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicsRayTest,
+                         ::testing::Values(RayCase{"WithinLength", 4.9f, 0, ~0, false, true, true},
+                                           RayCase{"BeyondLength", 5.1f, 0, ~0, false, true, false},
+                                           RayCase{"LayerInMask", 2.0f, 9, 512, false, true, true},
+                                           RayCase{"LayerNotInMask", 2.0f, 8, 512, false, true, false},
+                                           RayCase{"TriggerHitByDefault", 2.0f, 0, ~0, true, true, true},
+                                           RayCase{"TriggerSkippedOnRequest", 2.0f, 0, ~0, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsWorldTest, RayFindsTheNearestHitAndIgnoresTheColliderItStartsIn) {
   GameObject& self = world.CreateObject("Self");
@@ -405,12 +402,11 @@ TEST_F(PhysicsWorldTest, GridQueriesAndStepsAgreeWithTestingEveryCollider) {
   std::vector<GameObject*> objects;
   for (int i = 0; i < 400; ++i) {
     GameObject& o = world.CreateObject("O" + std::to_string(i));
-    o.localPosition = {world.RandomRange(-20.0f, 20.0f), world.RandomRange(-5.0f, 5.0f), world.RandomRange(-20.0f, 20.0f)};
+    o.localPosition = {world.RandomRange(-20.0f, 20.0f), world.RandomRange(-5.0f, 5.0f),
+                       world.RandomRange(-20.0f, 20.0f)};
     o.layer = i % 3;
-    if (i % 2)
-      o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 1.0f);
-    else
-      o.AddComponent<BoxCollider>().size = {world.RandomRange(0.2f, 2.0f), 1, world.RandomRange(0.2f, 2.0f)};
+    if (i % 2) o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 1.0f);
+    else o.AddComponent<BoxCollider>().size = {world.RandomRange(0.2f, 2.0f), 1, world.RandomRange(0.2f, 2.0f)};
     if (i % 50 == 0) o.GetComponent<BoxCollider>()->size = {40, 0.5f, 3};
     objects.push_back(&o);
   }
@@ -444,7 +440,8 @@ TEST_F(PhysicsWorldTest, GridQueriesAndStepsAgreeWithTestingEveryCollider) {
     if (s.kind == ColliderShape::Kind::Sphere)
       overlaps = glm::length(s.center - glm::clamp(s.center, glm::vec3(-5), glm::vec3(5))) <= s.radius;
     else  // unturned boxes: their bounds are the box
-      overlaps = glm::all(glm::lessThanEqual(s.min, glm::vec3(5))) && glm::all(glm::greaterThanEqual(s.max, glm::vec3(-5)));
+      overlaps =
+          glm::all(glm::lessThanEqual(s.min, glm::vec3(5))) && glm::all(glm::greaterThanEqual(s.max, glm::vec3(-5)));
     if (overlaps) ++expected;
   }
   ASSERT_GT(expected, 10u);

@@ -24,7 +24,8 @@ TEST(AppServicesTest, UrlsQuitAndSleepTimeoutAreRecordedAndTraced) {
   EXPECT_TRUE(app.QuitRequested());
   EXPECT_EQ(app.SleepTimeout(), AppServices::kNeverSleep);
   EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{"https://example.com/privacy"});
-  EXPECT_EQ(traced, (std::vector<std::string>{"app sleep timeout never", "url https://example.com/privacy", "app quit"}));
+  EXPECT_EQ(traced,
+            (std::vector<std::string>{"app sleep timeout never", "url https://example.com/privacy", "app quit"}));
 }
 
 TEST(AppServicesTest, AnAddressIsNeverRunAsACommand) {

@@ -4,8 +4,8 @@
 
 #include "platform/TempScenes.h"
 #include "platform/engine/ui/Button.h"
-#include "platform/store/ProgressStore.h"
 #include "platform/runtime/World.h"
+#include "platform/store/ProgressStore.h"
 
 namespace cb::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/RecordingDamageHooks.h"
-#include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/packages/fps/NpcBehaviour.h"
 
 namespace cb::test {
 namespace {
@@ -84,14 +84,19 @@ TEST_P(NpcDeathTest, LethalHitTakesItsDeathPath) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, NpcDeathTest,
     ::testing::Values(
-        DeathCase{"Animation", false, false, {"EnemyDamageStart 120 hp=100", "EnemyDamageApplied 120 hp=-20"}, false, true},
+        DeathCase{
+            "Animation", false, false, {"EnemyDamageStart 120 hp=100", "EnemyDamageApplied 120 hp=-20"}, false, true},
         DeathCase{"Ragdoll",
                   true,
                   false,
                   {"EnemyDamageStart 120 hp=100", "EnemyDamageApplied 120 hp=-20", "EnemyRagdollDeath dead=1"},
                   true,
                   true},
-        DeathCase{"TakenOverByTheGame", true, true, {"EnemyDamageStart 120 hp=100", "EnemyDamageApplied 120 hp=-20"}, false,
+        DeathCase{"TakenOverByTheGame",
+                  true,
+                  true,
+                  {"EnemyDamageStart 120 hp=100", "EnemyDamageApplied 120 hp=-20"},
+                  false,
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 

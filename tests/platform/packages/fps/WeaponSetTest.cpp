@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/input/TouchInput.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/packages/fps/NpcDamage.h"
-#include "platform/engine/input/TouchInput.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/runtime/World.h"
 

@@ -28,9 +28,10 @@ TEST_P(WheelGroundTest, GroundedFromTheRayDown) {
 // The ray reaches radius + suspension = 0.6 m below the wheel centre, which sits
 // 0.3 m above the car's bottom.
 INSTANTIATE_TEST_SUITE_P(Heights, WheelGroundTest,
-                         ::testing::Values(GroundCase{"OnTheFloor", 0.0f, true, 4}, GroundCase{"WithinSuspension", 0.25f, true, 4},
-                                           GroundCase{"JustOutOfReach", 0.35f, true, 0}, GroundCase{"HighUp", 5.0f, true, 0},
-                                           GroundCase{"NoFloor", 0.0f, false, 0}),
+                         ::testing::Values(GroundCase{"OnTheFloor", 0.0f, true, 4},
+                                           GroundCase{"WithinSuspension", 0.25f, true, 4},
+                                           GroundCase{"JustOutOfReach", 0.35f, true, 0},
+                                           GroundCase{"HighUp", 5.0f, true, 0}, GroundCase{"NoFloor", 0.0f, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WheelColliderTest, TiltedCarHasWheelsOffTheGround) {
