@@ -39,7 +39,7 @@ format:
 	clang-format -i $(SOURCES)
 
 format-check: | deps
-	clang-format --dry-run --Werror $(SOURCES)
+	@clang-format --dry-run --Werror $(SOURCES) && echo "formatting: $(words $(SOURCES)) files as .clang-format says"
 
 # The whole build and test suite with clang, without precompiled headers or
 # unity builds (which also checks that every file includes what it uses).
