@@ -13,7 +13,10 @@ CB_DEFINE_COMPONENT(icon)
 
 void icon::Describe(ClassBuilder<icon>& b) {
   b.Field("icons", &icon::icons);
-  b.Method("Link1", &icon::Link1).Method("Link2", &icon::Link2).Method("Link3", &icon::Link3).Method("Link4", &icon::Link4);
+  b.Method("Link1", &icon::Link1)
+      .Method("Link2", &icon::Link2)
+      .Method("Link3", &icon::Link3)
+      .Method("Link4", &icon::Link4);
 }
 
 void icon::OnFirstFrame() {

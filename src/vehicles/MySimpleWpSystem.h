@@ -29,7 +29,7 @@ class MySimpleWpSystem : public Component {
   float speed = 2.0f;               // metres per second
   float turnSpeed = 1.0f;           // fraction of the remaining turn per second
   std::string instruction01 = kInstruction;
-  float accuracy = 2.0f;                      // arrival radius, metres
+  float accuracy = 2.0f;                       // arrival radius, metres
   float setHightOfWayPointsFromGround = 0.3f;  // the lift at start and the ground probe's length
   int count = 0;
   float distanceBetweenObjects = 0.0f;

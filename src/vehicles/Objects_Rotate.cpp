@@ -18,7 +18,8 @@ void Objects_Rotate::Describe(ClassBuilder<Objects_Rotate>& b) {
 void Objects_Rotate::OnPointerDrag() {
   const float degrees = world().Service<TouchInput>().GetAxis("Mouse X") * rotationSpeed;
   GameObject& self = gameObject();
-  self.SetRotation(glm::normalize(glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, -1.0f, 0.0f)) * self.Rotation()));
+  self.SetRotation(
+      glm::normalize(glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, -1.0f, 0.0f)) * self.Rotation()));
 }
 
 }  // namespace cb

@@ -12,7 +12,7 @@ namespace cb {
 class StopTraffic : public Component {
   CB_COMPONENT(StopTraffic)
  public:
-  RayHit hit;       // the last forward probe
+  RayHit hit;         // the last forward probe
   float dist = 5.0f;  // the probe's length, metres
   bool StopedMovementDelay = false;
   ObjectRef parentObjWithWpScript;  // carries the vehicle's MySimpleWpSystem

@@ -9,7 +9,9 @@ namespace cb {
 
 CB_DEFINE_COMPONENT(TexRepeat)
 
-void TexRepeat::Describe(ClassBuilder<TexRepeat>& b) { b.Field("speed", &TexRepeat::speed).Field("mat", &TexRepeat::mat); }
+void TexRepeat::Describe(ClassBuilder<TexRepeat>& b) {
+  b.Field("speed", &TexRepeat::speed).Field("mat", &TexRepeat::mat);
+}
 
 void TexRepeat::OnFirstFrame() {
   auto* renderer = GetComponent<Renderer>();

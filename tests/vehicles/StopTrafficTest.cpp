@@ -58,7 +58,7 @@ TEST(StopTrafficTest, TheProbeHaltsForThePlayerAndGreenWithinItsLengthOnly) {
     bool drives;
   };
   const Case cases[] = {
-      {"green", 4.9f, false}, {"green", 5.1f, true},   {"Player", 4.9f, false}, {"Player", 5.1f, true},
+      {"green", 4.9f, false}, {"green", 5.1f, true},    {"Player", 4.9f, false}, {"Player", 5.1f, true},
       {"Wall", 1.0f, true},   {"Untagged", 2.0f, true}, {nullptr, 0.0f, true},
   };
   for (const Case& c : cases) {

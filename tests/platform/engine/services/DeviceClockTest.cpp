@@ -10,9 +10,9 @@ namespace {
 TEST(DeviceClockTest, ReadsDatesAndTimesOfTheOptionsFormOnly) {
   EXPECT_EQ(DeviceClock::Parse("2026-12-23T15:07"), (LocalDateTime{2026, 12, 23, 15, 7, 0}));
   EXPECT_EQ(DeviceClock::Parse("2024-02-29T00:00:59"), (LocalDateTime{2024, 2, 29, 0, 0, 59}));
-  for (const char* bad : {"", "2026-12-23", "2026-12-23 15:07", "2026-13-01T10:00", "2025-02-29T10:00",
-                          "2026-12-23T24:00", "2026-12-23T15:60", "2026-12-23T15:07:", "2026-1-23T15:07",
-                          "2026-12-23T15:07Z", "+026-12-23T15:07"})
+  for (const char* bad :
+       {"", "2026-12-23", "2026-12-23 15:07", "2026-13-01T10:00", "2025-02-29T10:00", "2026-12-23T24:00",
+        "2026-12-23T15:60", "2026-12-23T15:07:", "2026-1-23T15:07", "2026-12-23T15:07Z", "+026-12-23T15:07"})
     EXPECT_FALSE(DeviceClock::Parse(bad)) << bad;
 }
 
