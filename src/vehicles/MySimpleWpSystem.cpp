@@ -42,6 +42,7 @@ void MySimpleWpSystem::Describe(ClassBuilder<MySimpleWpSystem>& b) {
       .Field("stopAtDestinPoint", &MySimpleWpSystem::stopAtDestinPoint)
       .Field("loopedWaypoints", &MySimpleWpSystem::loopedWaypoints);
   b.Method("AssignWayPoints", &MySimpleWpSystem::AssignWayPoints)
+      .Method("SetMaxHightOfAllWaPoints", &MySimpleWpSystem::SetMaxHightOfAllWaPoints)
       .Method("VehicleMove", &MySimpleWpSystem::VehicleMove)
       .Method("RotateTyres", &MySimpleWpSystem::RotateTyres)
       .Method("SetDistanceBtwn_WPAndRoads", &MySimpleWpSystem::SetDistanceBtwn_WPAndRoads)

@@ -20,10 +20,11 @@ void StopTraffic::OnAfterFrame() {
   GameObject& self = gameObject();
   const std::optional<RayHit> probe = world().Service<PhysicsWorld>().Raycast(self.Position(), self.Forward(), dist);
   hit = probe.value_or(RayHit{});
-  StopOtherVehicle(probe && probe->object && (probe->object->tag == "Player" || probe->object->tag == "green"));
+  StopOtherVehicle();
 }
 
-void StopTraffic::StopOtherVehicle(bool blocked) {
+void StopTraffic::StopOtherVehicle() {
+  const bool blocked = hit.object && (hit.object->tag == "Player" || hit.object->tag == "green");
   auto& vehicle = ReqComponent<MySimpleWpSystem>(parentObjWithWpScript);
   if (!blocked) {
     vehicle.hasTires = true;

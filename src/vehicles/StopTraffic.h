@@ -18,7 +18,8 @@ class StopTraffic : public Component {
   ObjectRef parentObjWithWpScript;  // carries the vehicle's MySimpleWpSystem
 
   void OnAfterFrame() override;
-  void StopOtherVehicle(bool blocked);
+  // Halts or restarts the vehicle by what the probe of this frame hit.
+  void StopOtherVehicle();
 
   static void Describe(ClassBuilder<StopTraffic>& b);
 };

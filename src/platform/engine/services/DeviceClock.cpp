@@ -79,8 +79,9 @@ LocalDateTime DeviceClock::Now() const {
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
   }
-  const long long start = DaysFromCivil(fixed_.year, fixed_.month, fixed_.day) * 86400 + fixed_.hour * 3600 +
-                          fixed_.minute * 60 + fixed_.second;
+  const long long start = DaysFromCivil(fixed_.year, fixed_.month, fixed_.day) * 86400 +
+                          static_cast<long long>(fixed_.hour) * 3600 + static_cast<long long>(fixed_.minute) * 60 +
+                          fixed_.second;
   return CivilFromSeconds(start + static_cast<long long>(std::floor(world_.Time().unscaledTime)));
 }
 
