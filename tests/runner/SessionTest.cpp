@@ -7,6 +7,7 @@
 #include "Probe.h"
 #include "platform/engine/input/TouchInput.h"
 #include "platform/engine/services/AdService.h"
+#include "platform/engine/services/DeviceClock.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
@@ -255,6 +256,20 @@ TEST_F(SessionTest, AdvertsAreExpectedExactlyAndInOrderSinceTheLastExpectAd) {
   ads.HideMediumBanner();
   Ok("expect ad \"hide medium banner\"");
   Ok("expect ad none");
+}
+
+TEST_F(SessionTest, TheClockIsFixedUnlessTheSessionAsksForTheRealLocalTime) {
+  EXPECT_FALSE(world().Service<DeviceClock>().Real());
+  EXPECT_EQ(world().Service<DeviceClock>().Now(), DeviceClock::kDefaultFixed);
+  SessionOptions options;
+  options.clock = LocalDateTime{2026, 12, 23, 15, 7, 0};
+  std::ostringstream sink;
+  Session fixed(options, sink);
+  EXPECT_EQ(fixed.GetWorld().Service<DeviceClock>().Now(), (LocalDateTime{2026, 12, 23, 15, 7, 0}));
+  options.clock = std::nullopt;
+  Session real(options, sink);
+  EXPECT_TRUE(real.GetWorld().Service<DeviceClock>().Real());
+  EXPECT_FALSE(real.GetWorld().Service<DeviceClock>().am.empty());
 }
 
 TEST_F(SessionTest, AFaultFailsTheCommandThatRan) {
