@@ -14,9 +14,10 @@ declare -A allowed=(
   [platform/packages]="platform/runtime platform/reflect platform/scene platform/store platform/engine platform/packages"
   [core]="platform core"
   [combat]="platform core combat"
-  [prison_campaign]="platform core combat prison_campaign"
-  [second_campaign]="platform core combat second_campaign"
-  [game]="platform core combat prison_campaign second_campaign game"
+  [vehicles]="platform core vehicles"
+  [prison_campaign]="platform core combat vehicles prison_campaign"
+  [second_campaign]="platform core combat vehicles second_campaign"
+  [game]="platform core combat vehicles prison_campaign second_campaign game"
   [menus]="platform core menus"
 )
 

@@ -11,4 +11,16 @@ inline constexpr std::string_view kMoreGames =
     "https://store.example.com/developer/cellbreak-studio";  // the maker's listing
 inline constexpr std::string_view kPrivacyPolicy = "https://cellbreak.example.com/privacy";
 
+// The store pages of the maker's other games, one per cross-promotion button and
+// promotion icon.
+inline constexpr std::string_view kOtherGames[] = {
+    "https://store.example.com/apps/cellbreak-studio.night-racer",
+    "https://store.example.com/apps/cellbreak-studio.city-sniper",
+    "https://store.example.com/apps/cellbreak-studio.truck-hauler",
+    "https://store.example.com/apps/cellbreak-studio.sky-stunts",
+    "https://store.example.com/apps/cellbreak-studio.harbour-heist",
+    "https://store.example.com/apps/cellbreak-studio.border-patrol",
+    "https://store.example.com/apps/cellbreak-studio.rally-king",
+};
+
 }  // namespace cb::weblinks

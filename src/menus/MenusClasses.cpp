@@ -8,7 +8,10 @@
 #include "menus/Start_Scenekyn.h"
 #include "menus/VehicleSelection.h"
 #include "menus/VehicleSelectionPrison.h"
+#include "menus/crosspromotionscript.h"
 #include "menus/dayselectorkyn.h"
+#include "menus/icon.h"
+#include "menus/originaltime.h"
 #include "menus/playerselection.h"
 #include "platform/reflect/ClassInfo.h"
 #include "platform/runtime/ClassWideValues.h"
@@ -24,6 +27,9 @@ void RegisterMenusClasses(ClassRegistry& registry) {
   registry.Add<playerselection>();
   registry.Add<LockOverlay>();
   registry.Add<CityMissionButton>();
+  registry.Add<icon>();
+  registry.Add<crosspromotionscript>();
+  registry.Add<originaltime>();
   ClassWideValues::Register("VehicleSelection.activeObjectIdx",
                             [] { return std::to_string(VehicleSelection::activeObjectIdx.Get()); });
   ClassWideValues::Register("VehicleSelectionPrison.activeObjectIdx",

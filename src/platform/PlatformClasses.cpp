@@ -17,6 +17,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/Visibility.h"
 #include "platform/engine/view/Camera.h"
+#include "platform/engine/view/Renderer.h"
 #include "platform/packages/fps/FPSPlayer.h"
 #include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/packages/fps/NpcDamage.h"
@@ -50,6 +51,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add<AudioSource>();
   registry.Add<AudioListener>();
   registry.Add<Camera>();
+  registry.Add<Renderer>();
   registry.Add<Text>();
   registry.Add<Image>();
   registry.Add<Canvas>();

@@ -30,6 +30,7 @@ enum class ConditionKind {
   Log,
   Url,
   Sound,
+  Ad,
 };
 
 // What `expect` and `wait until` test.

@@ -7,6 +7,7 @@
 #include "platform/reflect/ClassInfo.h"
 #include "prison_campaign/PrisonCampaignClasses.h"
 #include "second_campaign/SecondCampaignClasses.h"
+#include "vehicles/VehiclesClasses.h"
 
 namespace cb {
 
@@ -15,6 +16,7 @@ void RegisterGameClasses() {
   RegisterPlatformClasses(registry);
   RegisterCoreClasses(registry);
   RegisterCombatClasses(registry);
+  RegisterVehiclesClasses(registry);
   RegisterPrisonCampaignClasses(registry);
   RegisterSecondCampaignClasses(registry);
   RegisterMenusClasses(registry);

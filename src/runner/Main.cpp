@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "platform/engine/services/DeviceClock.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
@@ -46,6 +47,9 @@ constexpr const char* kUsage =
     "  --fresh-store      give each scenario file an empty store of its own\n"
     "  --seed N           the seed of the game's random source (default 1)\n"
     "  --fps N            the frame rate that waiting runs at (default 60)\n"
+    "  --clock YYYY-MM-DDTHH:MM  the wall-clock time the game sees at the start (default: for\n"
+    "                     'run' 2026-01-01T10:00, so that every run shows the same; for the\n"
+    "                     console the real local time)\n"
     "  --trace            print every event: scene loads, objects shown and hidden, labels,\n"
     "                     store writes, time scale and volume, sounds, adverts, web addresses,\n"
     "                     diagnostics\n"
@@ -66,6 +70,7 @@ struct CommandLine {
   bool freshStore = false;
   std::uint32_t seed = 1;
   double fps = 60.0;
+  std::optional<LocalDateTime> clock;  // empty: the mode's default
   bool trace = false;
   OutputFormat format = OutputFormat::Text;
   int jobs = 1;
@@ -85,12 +90,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   app.fallthrough();    // options may stand before or after the subcommand
   app.add_flag("-h,--help", cl.help);
   app.add_flag("--version", cl.version);
-  std::string scenes, store, format = "text", junit;
+  std::string scenes, store, format = "text", junit, clock;
   CLI::Option* scenesOption = app.add_option("--scenes", scenes);
   CLI::Option* storeOption = app.add_option("--store", store);
   app.add_flag("--fresh-store", cl.freshStore);
   app.add_option("--seed", cl.seed);
   app.add_option("--fps", cl.fps)->check(CLI::Range(1.0, 10000.0));
+  CLI::Option* clockOption = app.add_option("--clock", clock);
   app.add_flag("--trace", cl.trace);
   app.add_option("--format", format)->check(CLI::IsMember({"text", "jsonl"}));
   app.add_option("-j,--jobs", cl.jobs)->check(CLI::Range(1, 1024));
@@ -108,6 +114,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (scenesOption->count()) cl.scenes = scenes;
   if (storeOption->count()) cl.store = store;
   if (junitOption->count()) cl.junit = junit;
+  if (clockOption->count()) {
+    cl.clock = DeviceClock::Parse(clock);
+    if (!cl.clock) throw UsageError{"--clock: '" + clock + "' is no date and time of the form 2026-12-23T15:07"};
+  }
   cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
   if (cl.help || cl.version) return cl;
   if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
@@ -157,6 +167,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.fps = cl.fps;
   options.trace = cl.trace;
   options.format = cl.format;
+  if (cl.clock) options.clock = *cl.clock;
 
   std::vector<ScenarioResult> results(scripts.size());
   std::vector<std::promise<void>> done(scripts.size());
@@ -261,6 +272,7 @@ int RunnerMain(int argc, char** argv) {
   options.fps = cl.fps;
   options.trace = cl.trace;
   options.format = cl.format;
+  options.clock = cl.clock;  // the real local time unless fixed
   options.file = "console";
   Session session(options, std::cout);
   Console console(session, std::cin, std::cout, isatty(STDIN_FILENO) != 0);

@@ -25,6 +25,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     so.fps = options.fps;
     so.trace = options.trace;
     so.format = options.format;
+    so.clock = options.clock;
     so.file = script.file;
     Session session(so, out);
     for (const Command& command : script.commands) {

@@ -21,6 +21,9 @@ struct ScenarioOptions {
   double fps = 60.0;
   bool trace = false;
   OutputFormat format = OutputFormat::Text;
+  // The wall-clock time every scenario's world starts at: fixed, so that a run
+  // shows the same times (and traces) every time.
+  LocalDateTime clock = DeviceClock::kDefaultFixed;
 };
 
 struct ScenarioResult {

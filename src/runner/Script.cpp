@@ -174,6 +174,13 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     c.text = args[at + 1];
     return at + 2 - from;
   }
+  if (kind == "ad") {
+    // The advert requests since the last `expect ad`, exactly and in order.
+    need(1, "ad \"REQUEST; REQUEST...\" | ad none");
+    c.kind = ConditionKind::Ad;
+    c.text = args[from + 1] == "none" ? "" : args[from + 1];
+    return 2;
+  }
   if (kind == "log" || kind == "url" || kind == "sound") {
     need(1, kind == "sound" ? "sound CLIP" : kind + " \"TEXT\"");
     c.kind = kind == "log" ? ConditionKind::Log : kind == "url" ? ConditionKind::Url : ConditionKind::Sound;
@@ -358,7 +365,8 @@ const VerbSpec kVerbs[] = {
      "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
      "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
      "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"
-     "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)",
+     "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)\n"
+     "  | ad \"REQUEST; ...\" | ad none (exactly the advert requests since the last expect ad)",
      [](const Words& w) -> CommandBody {
        cmd::Expect expect;
        const std::size_t used = ParseCondition(w.args, 0, expect.condition);

@@ -37,6 +37,13 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
   wo.seed = options_.seed;
   world_ = std::make_unique<World>(std::move(wo));
   GameDamageHooks::InstallInto(*world_);
+  DeviceClock& clock = world_->Service<DeviceClock>();
+  if (options_.clock) {
+    clock.SetFixed(*options_.clock);
+  } else {
+    clock.SetReal();
+    clock.UseLocaleDesignators();
+  }
   world_->SetTraceSink([this](const TraceEvent& e) { OnEvent(e); });
 }
 
@@ -66,6 +73,7 @@ void Session::OnEvent(const TraceEvent& e) {
     case TraceKind::Log: logs_.push_back(e.text); break;
     case TraceKind::Url: urls_.push_back(e.text); break;
     case TraceKind::Sound: sounds_.push_back(e.text); break;
+    case TraceKind::Advert: ads_.push_back(e.text); break;
     case TraceKind::Fault: faults_.push_back(e.text); break;
     default: break;
   }

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/services/DeviceClock.h"
 #include "platform/runtime/Trace.h"
 #include "runner/Script.h"
 
@@ -43,6 +45,9 @@ struct SessionOptions {
   bool trace = false;  // print every event
   OutputFormat format = OutputFormat::Text;
   std::string file;  // the scenario's name in trace lines
+  // The wall-clock time the game sees when the world starts; empty: the real local
+  // time (with the locale's AM/PM designators).
+  std::optional<LocalDateTime> clock = DeviceClock::kDefaultFixed;
 };
 
 // What a command did: ok, or why not.
@@ -140,8 +145,8 @@ class Session {
   int line_ = 0;  // the line of the command running
 
   // Events the expectations read, each with the mark of the last expect of its kind.
-  std::vector<std::string> logs_, urls_, sounds_;
-  std::size_t logMark_ = 0, urlMark_ = 0, soundMark_ = 0;
+  std::vector<std::string> logs_, urls_, sounds_, ads_;
+  std::size_t logMark_ = 0, urlMark_ = 0, soundMark_ = 0, adMark_ = 0;
   std::vector<std::string> faults_;  // met during the command running
 };
 

@@ -69,6 +69,7 @@ void Session::Consume(const Condition& c) {
     case ConditionKind::Log: logMark_ = logs_.size(); break;
     case ConditionKind::Url: urlMark_ = urls_.size(); break;
     case ConditionKind::Sound: soundMark_ = sounds_.size(); break;
+    case ConditionKind::Ad: adMark_ = ads_.size(); break;
     default: break;
   }
 }
@@ -203,6 +204,13 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
       return seen(urls_, urlMark_, "url", [&](const std::string& s) { return s.find(c.text) != std::string::npos; });
     case ConditionKind::Sound:
       return seen(sounds_, soundMark_, "sound", [&](const std::string& s) { return SoundMatches(s, c.text); });
+    case ConditionKind::Ad: {
+      std::string requests;
+      for (std::size_t i = adMark_; i < ads_.size(); ++i) requests += (i > adMark_ ? "; " : "") + ads_[i];
+      r.holds = requests == c.text;
+      r.found = requests.empty() ? "no advert requests since the last expect ad" : "adverts " + Quoted(requests);
+      return r;
+    }
   }
   return r;
 }

@@ -134,6 +134,23 @@ TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
       << report;
 }
 
+TEST_F(MainTest, TheClockOptionFixesTheTimeTheGameSeesAndRunsDefaultToAFixedOne) {
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "build.yaml") << "scenes:\n  - {name: Clock, file: Clock.yaml}\n";
+  std::ofstream(dir / "scenes" / "Clock.yaml") << "objects:\n  - name: Time\n    components:\n      - {class: Text}\n"
+                                                  "      - {class: originaltime, timeobj: /Time}\n";
+  const std::string scenes = " --scenes '" + (dir / "scenes").string() + "' ";
+  const std::string afternoon = Write("afternoon.scn", "scene Clock\nexpect text /Time \"03:07 PM\"\n");
+  const std::string fixed = Write("fixed.scn", "scene Clock\nexpect text /Time \"10:00 AM\"\n");
+  const ProgramRun given = Cellbreak("run --fresh-store --clock 2026-12-23T15:07" + scenes + afternoon);
+  EXPECT_EQ(given.exit, 0) << given.output;
+  const ProgramRun byDefault = Cellbreak("run --fresh-store" + scenes + fixed);
+  EXPECT_EQ(byDefault.exit, 0) << byDefault.output;
+  const ProgramRun bad = Cellbreak("run --fresh-store --clock 2026-12-23T25:07" + scenes + fixed);
+  EXPECT_EQ(bad.exit, 2) << bad.output;
+  EXPECT_NE(bad.output.find("--clock"), std::string::npos) << bad.output;
+}
+
 TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
   const std::string store = (dir / "progress.db").string();
   EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("a.scn", "set Lock2 7\n")).exit, 0);

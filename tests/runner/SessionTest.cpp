@@ -6,6 +6,8 @@
 
 #include "Probe.h"
 #include "platform/engine/input/TouchInput.h"
+#include "platform/engine/services/AdService.h"
+#include "platform/engine/services/DeviceClock.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
@@ -238,6 +240,36 @@ TEST_F(SessionTest, LogUrlAndSoundCountSinceTheLastExpectOfTheirKind) {
   Ok("expect sound click");
   Ok("call Probe.Click");
   Fails("expect sound cli", "found only 1 since the last expect sound: \"click\"");
+}
+
+TEST_F(SessionTest, AdvertsAreExpectedExactlyAndInOrderSinceTheLastExpectAd) {
+  Ok("scene Menu");
+  Ok("expect ad none");
+  AdService& ads = world().Service<AdService>();
+  ads.ShowInterstitial();
+  ads.ShowBanner("small", "bottom");
+  Ok("expect not ad interstitial");  // not the whole list: and it takes both requests
+  Fails("expect not ad none", "no advert requests since the last expect ad");
+  ads.ShowInterstitial();
+  ads.ShowBanner("small", "bottom");
+  Fails("expect ad \"banner small bottom; interstitial\"", "adverts \"interstitial; banner small bottom\"");
+  ads.HideMediumBanner();
+  Ok("expect ad \"hide medium banner\"");
+  Ok("expect ad none");
+}
+
+TEST_F(SessionTest, TheClockIsFixedUnlessTheSessionAsksForTheRealLocalTime) {
+  EXPECT_FALSE(world().Service<DeviceClock>().Real());
+  EXPECT_EQ(world().Service<DeviceClock>().Now(), DeviceClock::kDefaultFixed);
+  SessionOptions options;
+  options.clock = LocalDateTime{2026, 12, 23, 15, 7, 0};
+  std::ostringstream sink;
+  Session fixed(options, sink);
+  EXPECT_EQ(fixed.GetWorld().Service<DeviceClock>().Now(), (LocalDateTime{2026, 12, 23, 15, 7, 0}));
+  options.clock = std::nullopt;
+  Session real(options, sink);
+  EXPECT_TRUE(real.GetWorld().Service<DeviceClock>().Real());
+  EXPECT_FALSE(real.GetWorld().Service<DeviceClock>().am.empty());
 }
 
 TEST_F(SessionTest, AFaultFailsTheCommandThatRan) {
