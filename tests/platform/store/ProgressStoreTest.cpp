@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -124,12 +127,63 @@ TEST(SqliteProgressStore, ValuesRoundTripExactlyAcrossReopen) {
   EXPECT_EQ(store->ReadInt("Absent"), 0);
 }
 
-TEST(SqliteProgressStore, AnEmptyFileBecomesAStore) {
+TEST(SqliteProgressStore, AnEmptyFileBecomesAStoreWithItsPermissions) {
   TempDir dir;
   const fs::path file = dir.path() / "progress.db";
   WriteBytes(file, "");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   SqliteProgressStore::Open(file)->WriteInt("Reward", 1);
   EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Reward"), 1);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Snapshot(dir.path()).size(), 1u);  // nothing left beside it
+}
+
+// Kills a process at each step of creation, from no file and from an empty one: what
+// is left is what was there or a complete store, and the next start makes it a store
+// and leaves nothing else behind.
+TEST(SqliteProgressStore, AKillAtAnyStepOfCreationLeavesWhatWasThereOrACompleteStore) {
+  using Step = SqliteProgressStore::CreationStep;
+  for (const bool fromEmpty : {false, true}) {
+    for (int n = 0; n < SqliteProgressStore::kCreationSteps; ++n) {
+      const Step step = static_cast<Step>(n);
+      SCOPED_TRACE(std::string(fromEmpty ? "from an empty file" : "from no file") +
+                   ", killed at: " + SqliteProgressStore::StepName(step));
+      TempDir dir;
+      const fs::path file = dir.path() / "progress.db";
+      if (fromEmpty) WriteBytes(file, "");
+      static Step killAt;
+      killAt = step;
+      const int status = InChild([&] {
+        SqliteProgressStore::SetCreationHook([](Step s) {
+          if (s == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        SqliteProgressStore::Open(file);
+        return 1;
+      });
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      // Until the rename the store's name is untouched; from it on the store is whole.
+      const bool renamed = n > static_cast<int>(Step::kRenameIntoPlace);
+      if (!renamed) {
+        EXPECT_EQ(fs::exists(file), fromEmpty);
+        if (fromEmpty) {
+          EXPECT_EQ(fs::file_size(file), 0u);
+        }
+      }
+      EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+      EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+      if (renamed) {
+        EXPECT_EQ(ReadBytes(file).substr(0, 16), std::string("SQLite format 3\0", 16));
+        EXPECT_FALSE(fs::exists(file.string() + "-new"));
+      }
+      {
+        auto store = SqliteProgressStore::Open(file);
+        EXPECT_TRUE(store->All().empty());
+        store->WriteInt("Lock2", 3);
+      }
+      EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), 3);
+      EXPECT_EQ(Snapshot(dir.path()).size(), 1u) << "left beside the store";
+    }
+  }
 }
 
 // A store that can be told to fail its durable write.
@@ -166,6 +220,36 @@ TEST(ProgressStore, ObserverSeesEveryStoredWriteAndFailedWritesChangeNothing) {
   EXPECT_EQ(store.ReadInt("Coins"), 4);
 }
 
+// A store holding a few values, closed (its log checkpointed into the file).
+void MakeStore(const fs::path& file) {
+  auto store = SqliteProgressStore::Open(file);
+  store->WriteInt("Lock2", 12);
+  store->WriteInt("Coins", 300);
+  store->WriteInt("Vehicle2", 1);
+}
+
+// Adds 1 to the byte at offset (wrapping).
+void BumpByte(const fs::path& file, std::size_t offset) {
+  std::string bytes = ReadBytes(file);
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = static_cast<char>(static_cast<unsigned char>(bytes[offset]) + 1);
+  WriteBytes(file, bytes);
+}
+
+// The offset of the first cell of page 2 (the progress table's leaf page).
+std::size_t FirstCellOfPage2(const fs::path& file) {
+  const std::string bytes = ReadBytes(file);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) << 8 |
+                                    static_cast<unsigned char>(bytes[at + 1]));
+  };
+  const std::size_t pageSize = u16(16);
+  return pageSize + u16(pageSize + 8);  // a leaf page's header is 8 bytes, then the cell pointers
+}
+
+const std::string kMarks = "PRAGMA application_id = " + std::to_string(SqliteProgressStore::kApplicationId) +
+                           "; PRAGMA user_version = " + std::to_string(SqliteProgressStore::kSchemaVersion) + ";";
+
 struct RefusedCase {
   const char* name;
   std::function<void(const fs::path& file)> make;  // puts something at the store path
@@ -198,47 +282,97 @@ TEST_P(RefusedFile, IsReportedAndLeftUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     SqliteProgressStore, RefusedFile,
-    ::testing::Values(RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); },
-                                  "not a database"},
-                      RefusedCase{"OtherDatabase",
-                                  [](const fs::path& f) {
-                                    RawSql(f,
-                                           "CREATE TABLE scores(name TEXT, points INT);"
-                                           "INSERT INTO scores VALUES('a', 1);");
-                                  },
-                                  "another kind"},
-                      RefusedCase{"OtherDatabaseWithUncheckpointedLog",
-                                  [](const fs::path& f) {
-                                    RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
-                                           /*keep_log=*/true);
-                                  },
-                                  "another kind"},
-                      RefusedCase{"NewerSchemaVersion",
-                                  [](const fs::path& f) {
-                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                                    RawSql(f, "PRAGMA user_version = 2;");
-                                  },
-                                  "schema version 2"},
-                      RefusedCase{"MarkedWithoutTable",
-                                  [](const fs::path& f) {
-                                    RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
-                                                  std::to_string(SqliteProgressStore::kApplicationId) +
-                                                  "; PRAGMA user_version = 1;");
-                                  },
-                                  "no progress table"},
-                      RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
-                      RefusedCase{"ReadOnlyFile",
-                                  [](const fs::path& f) {
-                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                                    fs::permissions(f, fs::perms::owner_read);
-                                  },
-                                  "read-only", /*needs_permissions=*/true},
-                      RefusedCase{"UnreadableFile",
-                                  [](const fs::path& f) {
-                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                                    fs::permissions(f, fs::perms::none);
-                                  },
-                                  "cannot be opened", /*needs_permissions=*/true}),
+    ::testing::Values(
+        RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); }, "not a database"},
+        RefusedCase{"OtherDatabase",
+                    [](const fs::path& f) {
+                      RawSql(f,
+                             "CREATE TABLE scores(name TEXT, points INT);"
+                             "INSERT INTO scores VALUES('a', 1);");
+                    },
+                    "another kind"},
+        RefusedCase{"OtherDatabaseWithUncheckpointedLog",
+                    [](const fs::path& f) {
+                      RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                             /*keep_log=*/true);
+                    },
+                    "another kind"},
+        RefusedCase{"NewerSchemaVersion",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      RawSql(f, "PRAGMA user_version = 2;");
+                    },
+                    "schema version 2"},
+        RefusedCase{"MarkedWithoutTable",
+                    [](const fs::path& f) {
+                      RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
+                                    std::to_string(SqliteProgressStore::kApplicationId) + "; PRAGMA user_version = 1;");
+                    },
+                    "no progress table"},
+        RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
+        RefusedCase{"OneByteFile", [](const fs::path& f) { WriteBytes(f, "\n"); }, "not a database file (1 byte"},
+        RefusedCase{"ReservedBytesInTheHeaderChanged",  // header offset 20
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, 20);
+                    },
+                    "is damaged"},
+        RefusedCase{"ContentAreaOfPage1Changed",  // header offset 105
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, 105);
+                    },
+                    "is damaged"},
+        RefusedCase{"CellOfPage2Changed",
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, FirstCellOfPage2(f));
+                    },
+                    "is damaged"},
+        RefusedCase{"RollbackJournalStoreWithATextValue",
+                    [](const fs::path& f) {
+                      RawSql(f,
+                             "CREATE TABLE progress(key TEXT PRIMARY KEY, value);"
+                             "INSERT INTO progress VALUES('Lock2', 3), ('Coins', 'lots');" +
+                                 kMarks);
+                    },
+                    "not a text key with an integer value"},
+        RefusedCase{"ValueBeyond32Bits",
+                    [](const fs::path& f) {
+                      RawSql(f,
+                             "PRAGMA journal_mode=WAL; CREATE TABLE progress(key TEXT PRIMARY KEY, "
+                             "value INTEGER); INSERT INTO progress VALUES('Coins', 4294967296);" +
+                                 kMarks);
+                    },
+                    "outside the 32-bit range under key \"Coins\""},
+        RefusedCase{"EmptyFileWithTheLogOfAnotherDatabase",
+                    [](const fs::path& f) {
+                      const fs::path other = f.parent_path() / "other.db";
+                      RawSql(other, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                             /*keep_log=*/true);
+                      fs::copy_file(other.string() + "-wal", f.string() + "-wal");
+                      WriteBytes(f, "");
+                    },
+                    "is empty, but its log"},
+        RefusedCase{"MissingFileWithALog",
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      RawSql(f, "INSERT INTO progress VALUES('Reward', 1);", /*keep_log=*/true);
+                      fs::remove(f);
+                    },
+                    "is missing, but its log"},
+        RefusedCase{"ReadOnlyFile",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      fs::permissions(f, fs::perms::owner_read);
+                    },
+                    "read-only", /*needs_permissions=*/true},
+        RefusedCase{"UnreadableFile",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      fs::permissions(f, fs::perms::none);
+                    },
+                    "cannot be opened", /*needs_permissions=*/true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both children are forked before the test opens any store, so they share no SQLite
@@ -255,6 +389,80 @@ TEST(SqliteProgressStore, CommittedWriteSurvivesKill) {
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), INT32_MIN);
+}
+
+// Root writes anywhere, so as root the child gives up its rights first.
+bool DropToNobody() { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }
+
+TEST(SqliteProgressStore, ANewStoreInAReadOnlyDirectoryIsRefusedAsPermissionDenied) {
+  for (const char* name : {"progress.db", "missing/progress.db"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const fs::path file = dir.path() / name;
+    if (::geteuid() != 0) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int status = InChild([&] {
+      ::close(out[0]);
+      if (!DropToNobody()) return 3;
+      try {
+        SqliteProgressStore::Open(file);
+        return 2;
+      } catch (const StoreError& e) {
+        const std::string message = e.what();
+        return ::write(out[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 4;
+      }
+    });
+    ::close(out[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      message.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (2: opened)";
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// The file-size limit stops a write like a full disk: the write fails with a message
+// (SIGXFSZ ignored, as the program does), and every write before it is kept.
+TEST(SqliteProgressStore, AWriteBeyondTheFileSizeLimitFailsAndKeepsTheWritesBeforeIt) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  SqliteProgressStore::Open(file);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const int status = InChild([&] {
+    ::close(out[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    auto store = SqliteProgressStore::Open(file);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    std::int32_t written = 0;
+    try {
+      for (; written < 1000; ++written) store->WriteInt("K" + std::to_string(written), written);
+      return 2;
+    } catch (const StoreError& e) {
+      const std::string message = std::to_string(written) + " " + e.what();
+      return ::write(out[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 4;
+    }
+  });
+  ::close(out[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (2: no limit met)";
+  EXPECT_NE(message.find("cannot be written: the file-size limit is reached"), std::string::npos) << message;
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  const int written = std::stoi(message);
+  ASSERT_GT(written, 0);
+  auto store = SqliteProgressStore::Open(file);
+  ASSERT_EQ(store->All().size(), static_cast<std::size_t>(written));
+  for (int i = 0; i < written; ++i) EXPECT_EQ(store->ReadInt("K" + std::to_string(i)), i);
 }
 
 TEST(SqliteProgressStore, StoreOpenElsewhereIsRefusedAsLocked) {
