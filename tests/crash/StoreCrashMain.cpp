@@ -51,9 +51,9 @@ constexpr const char* kUsage =
     "  --keep            keep the directory (it is kept anyway when something failed)\n";
 
 // The keys a writer writes: the game's own.
-constexpr std::array<const char*, 12> kKeys = {"MyMode",      "MyCurrentLevel_First", "MyCurrentLevel", "Lock2",
-                                               "Lock1",       "MyPlayer",             "TotalEarning",   "Vehicle2",
-                                               "Coins",       "CurrentStuntCar",      "StuntCar3",      "Reward"};
+constexpr std::array<const char*, 12> kKeys = {
+    "MyMode", "MyCurrentLevel_First", "MyCurrentLevel", "Lock2", "Lock1", "MyPlayer", "TotalEarning", "Vehicle2",
+    "Coins",  "CurrentStuntCar",      "StuntCar3",      "Reward"};
 
 const char* KeyOf(std::int32_t seq) {
   return kKeys[(static_cast<std::uint32_t>(seq) * 2654435761u >> 8) % kKeys.size()];
@@ -136,8 +136,9 @@ class Crash {
         const bool left = fs::exists(file, ec);
         const std::uintmax_t size = left ? fs::file_size(file, ec) : 0;
         const bool whole = n > static_cast<int>(Step::kRenameIntoPlace);
-        if (whole != (size > 0)) Refuse(file, std::string("after a kill at \"") + Name(n) + "\" the file holds " +
-                                                  std::to_string(size) + " bytes");
+        if (whole != (size > 0))
+          Refuse(file,
+                 std::string("after a kill at \"") + Name(n) + "\" the file holds " + std::to_string(size) + " bytes");
         try {
           auto store = SqliteProgressStore::Open(file);
           store->WriteInt("Lock2", 1);
@@ -146,8 +147,8 @@ class Crash {
         }
         for (const char* suffix : {"-new", "-wal", "-journal"}) {
           if (fs::exists(file.string() + suffix, ec))
-            Refuse(file, std::string("after a kill at \"") + Name(n) + "\" and a clean open " + file.string() +
-                             suffix + " is left");
+            Refuse(file, std::string("after a kill at \"") + Name(n) + "\" and a clean open " + file.string() + suffix +
+                             " is left");
         }
         RemoveStore(file);
       }

@@ -368,8 +368,10 @@ void CreateStore(const fs::path& file) {
   std::error_code ec;
   fs::path target = file;
   // Through a link the store is made where the link points, and the link stays.
-  if (fs::is_symlink(fs::symlink_status(file, ec))) {
-    target = fs::weakly_canonical(file, ec);
+  for (int links = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++links) {
+    fs::path pointee = fs::read_symlink(target, ec);
+    if (ec || links == 40) throw StoreError(file, "cannot follow the link " + target.string());
+    target = fs::weakly_canonical(target.parent_path() / pointee, ec);  // absolute pointees stay as they are
     if (ec) throw StoreError(file, "cannot follow the link: " + ec.message());
   }
   const fs::path dir = target.parent_path();
@@ -387,6 +389,9 @@ void CreateStore(const fs::path& file) {
   Descriptor lock(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!lock.ok()) throw StoreError(file, "cannot open its directory " + dir.string() + ": " + SystemError(errno));
   while (::flock(lock.get(), LOCK_EX) != 0) {
+    // A file system without locks still gets its store; only concurrent first
+    // starts on it go unguarded.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
     if (errno != EINTR) throw StoreError(file, "cannot lock its directory " + dir.string() + ": " + SystemError(errno));
   }
   // Decided again under the lock: another process may have made the store meanwhile.

@@ -138,6 +138,54 @@ TEST(SqliteProgressStore, AnEmptyFileBecomesAStoreWithItsPermissions) {
   EXPECT_EQ(Snapshot(dir.path()).size(), 1u);  // nothing left beside it
 }
 
+TEST(SqliteProgressStore, ThroughALinkTheStoreIsMadeWhereItPointsAndTheLinkStays) {
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "link to an empty file" : "link to no file");
+    TempDir dir;
+    const fs::path real = dir.path() / "data" / "real.db";
+    fs::create_directories(real.parent_path());
+    if (empty) WriteBytes(real, "");
+    const fs::path link = dir.path() / "progress.db";
+    fs::create_symlink("data/real.db", link);
+    SqliteProgressStore::Open(link)->WriteInt("Coins", 8);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(SqliteProgressStore::Open(real)->ReadInt("Coins"), 8);
+  }
+}
+
+// Several first starts at once: one creates the store, the others find it made (or
+// held, and try again); no rename puts a new store over one already written.
+TEST(SqliteProgressStore, FirstStartsAtOnceLoseNoWrite) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  constexpr int kStarts = 6;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kStarts; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 1;
+      for (int attempt = 0; attempt < 5000 && code != 0; ++attempt) {
+        try {
+          SqliteProgressStore::Open(file)->WriteInt("Start" + std::to_string(i), i + 1);
+          code = 0;
+        } catch (const StoreError& e) {
+          if (std::string(e.what()).find("locked") == std::string::npos) break;
+          ::usleep(1000);
+        }
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  auto store = SqliteProgressStore::Open(file);
+  for (int i = 0; i < kStarts; ++i) EXPECT_EQ(store->ReadInt("Start" + std::to_string(i)), i + 1) << i;
+}
+
 // Kills a process at each step of creation, from no file and from an empty one: what
 // is left is what was there or a complete store, and the next start makes it a store
 // and leaves nothing else behind.
