@@ -254,13 +254,27 @@ constexpr const char* kLogSuffixes[] = {"-wal", "-journal", "-shm"};
 
 // A log beside the file that holds something: its pages belong to that file, and a
 // new store put in its place would take them for its own.
+bool HoldsData(const fs::path& log) {
+  struct stat st {};
+  return ::lstat(log.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
 std::optional<fs::path> LogWithContent(const fs::path& file) {
   for (const char* suffix : {"-wal", "-journal"}) {
-    const fs::path log = file.string() + suffix;
-    struct stat st {};
-    if (::lstat(log.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) return log;
+    if (fs::path log = file.string() + suffix; HoldsData(log)) return log;
   }
   return std::nullopt;
+}
+
+// The database header carries the store's application_id (bytes 68 to 71).
+bool MarkedAsStore(const fs::path& file) {
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  unsigned char header[100];
+  if (!fd.ok() || ::pread(fd.get(), header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return false;
+  const std::uint32_t id = std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 |
+                           std::uint32_t{header[70]} << 8 | std::uint32_t{header[71]};
+  return std::memcmp(header, "SQLite format 3", 16) == 0 &&
+         id == static_cast<std::uint32_t>(SqliteProgressStore::kApplicationId);
 }
 
 [[noreturn]] void ThrowLeftLog(const fs::path& file, bool exists, const fs::path& log) {
@@ -464,6 +478,13 @@ std::unique_ptr<SqliteProgressStore> SqliteProgressStore::Open(const fs::path& r
   if (!exists || fs::file_size(file, ec) == 0) {
     if (const std::optional<fs::path> log = LogWithContent(file)) ThrowLeftLog(file, exists, *log);
     CreateStore(file);
+  }
+
+  // SQLite rolls a rollback journal with content back into its database on the first
+  // read. That is recovery for a store of ours, and a change to anyone else's file.
+  if (const fs::path journal = file.string() + "-journal"; HoldsData(journal) && !MarkedAsStore(file)) {
+    throw StoreError(file, "is not a progress store, and its rollback journal " + journal.string() +
+                               " holds an unfinished transaction; neither is touched");
   }
 
   // A log that is already there may hold another program's uncommitted pages; one

@@ -295,6 +295,23 @@ std::size_t FirstCellOfPage2(const fs::path& file) {
   return pageSize + u16(pageSize + 8);  // a leaf page's header is 8 bytes, then the cell pointers
 }
 
+// Leaves file with the rollback journal of a transaction that a kill cut short (a
+// small page cache makes the transaction write into the file before it commits).
+void KillMidTransaction(const fs::path& file, const std::string& setup) {
+  RawSql(file, setup);
+  const int status = InChild([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 200; ++i)
+      sqlite3_exec(db, "INSERT INTO t VALUES (randomblob(1000))", nullptr, nullptr, nullptr);
+    ::kill(::getpid(), SIGKILL);
+    return 1;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GT(fs::file_size(file.string() + "-journal"), 0u);
+}
+
 const std::string kMarks = "PRAGMA application_id = " + std::to_string(SqliteProgressStore::kApplicationId) +
                            "; PRAGMA user_version = " + std::to_string(SqliteProgressStore::kSchemaVersion) + ";";
 
@@ -402,6 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(f, "");
                     },
                     "is empty, but its log"},
+        RefusedCase{"OtherDatabaseWithAnUnfinishedTransaction",
+                    [](const fs::path& f) { KillMidTransaction(f, "CREATE TABLE t(x);"); },
+                    "holds an unfinished transaction"},
         RefusedCase{"MissingFileWithALog",
                     [](const fs::path& f) {
                       MakeStore(f);
@@ -437,6 +457,19 @@ TEST(SqliteProgressStore, CommittedWriteSurvivesKill) {
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), INT32_MIN);
+}
+
+// A store of ours in the rollback journal (made by hand, say) whose transaction a kill
+// cut short is recovered, as SQLite recovers any database, and then opens.
+TEST(SqliteProgressStore, AStoreWithAnUnfinishedTransactionIsRolledBackAndOpens) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  KillMidTransaction(file,
+                     "CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER); CREATE TABLE t(x);"
+                     "INSERT INTO progress VALUES('Lock2', 9);" +
+                         kMarks);
+  EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), 9);
+  EXPECT_FALSE(fs::exists(file.string() + "-journal"));
 }
 
 // Root writes anywhere, so as root the child gives up its rights first.
