@@ -106,6 +106,29 @@ int InChild(Body body) {
   return status;
 }
 
+// Runs body in a child forked now and returns its wait status and the text it
+// returned (sent back on a pipe).
+template <class Body>
+std::pair<int, std::string> TextFromChild(Body body) {
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "pipe"};
+  const int status = InChild([&] {
+    ::close(out[0]);
+    const std::string text = body();
+    return ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+  });
+  ::close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  return {status, text};
+}
+
+// The unprivileged user a root test process turns into where permissions matter.
+constexpr uid_t kNobody = 65534;
+bool DropToNobody() { return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0); }
+
 TEST(SqliteProgressStore, ValuesRoundTripExactlyAcrossReopen) {
   TempDir dir;
   const fs::path file = dir.path() / "missing" / "parents" / "progress.db";
@@ -319,7 +342,7 @@ struct RefusedCase {
   const char* name;
   std::function<void(const fs::path& file)> make;  // puts something at the store path
   const char* message;                             // part of the error message
-  bool needs_permissions = false;                  // meaningless when run as root
+  bool needs_permissions = false;                  // root opens it as an unprivileged owner
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -328,20 +351,29 @@ class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedFile, IsReportedAndLeftUntouched) {
   const RefusedCase& c = GetParam();
-  if (c.needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   TempDir dir;
   const fs::path file = dir.path() / "progress.db";
   c.make(file);
   const auto before = Snapshot(dir.path());
 
-  try {
-    SqliteProgressStore::Open(file);
-    FAIL() << "opened";
-  } catch (const StoreError& e) {
-    EXPECT_EQ(e.File(), file);
-    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  // Root ignores file permissions: those cases open as an unprivileged owner.
+  const bool asNobody = c.needs_permissions && ::geteuid() == 0;
+  if (asNobody) {
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
   }
+  const auto [status, message] = TextFromChild([&] {
+    if (asNobody && !DropToNobody()) return std::string("cannot become nobody");
+    try {
+      SqliteProgressStore::Open(file);
+      return std::string("opened");
+    } catch (const StoreError& e) {
+      return e.File() == file ? std::string(e.what()) : "another file: " + e.File().string();
+    }
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_NE(message.find(c.message), std::string::npos) << message;
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -472,35 +504,24 @@ TEST(SqliteProgressStore, AStoreWithAnUnfinishedTransactionIsRolledBackAndOpens)
   EXPECT_FALSE(fs::exists(file.string() + "-journal"));
 }
 
-// Root writes anywhere, so as root the child gives up its rights first.
-bool DropToNobody() { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }
-
+// The directory is made read-only, or (as root, who writes anywhere) the child turns
+// into nobody, for whom root's directory is read-only.
 TEST(SqliteProgressStore, ANewStoreInAReadOnlyDirectoryIsRefusedAsPermissionDenied) {
   for (const char* name : {"progress.db", "missing/progress.db"}) {
     SCOPED_TRACE(name);
     TempDir dir;
     const fs::path file = dir.path() / name;
     if (::geteuid() != 0) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const int status = InChild([&] {
-      ::close(out[0]);
-      if (!DropToNobody()) return 3;
+    const auto [status, message] = TextFromChild([&] {
+      if (!DropToNobody()) return std::string("cannot become nobody");
       try {
         SqliteProgressStore::Open(file);
-        return 2;
+        return std::string("opened");
       } catch (const StoreError& e) {
-        const std::string message = e.what();
-        return ::write(out[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 4;
+        return std::string(e.what());
       }
     });
-    ::close(out[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-      message.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (2: opened)";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_NE(message.find(file.string()), std::string::npos) << message;
     EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
     fs::permissions(dir.path(), fs::perms::owner_all);
@@ -514,30 +535,21 @@ TEST(SqliteProgressStore, AWriteBeyondTheFileSizeLimitFailsAndKeepsTheWritesBefo
   TempDir dir;
   const fs::path file = dir.path() / "progress.db";
   SqliteProgressStore::Open(file);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const int status = InChild([&] {
-    ::close(out[0]);
+  const auto [status, message] = TextFromChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     auto store = SqliteProgressStore::Open(file);
     const rlimit limit{64 * 1024, 64 * 1024};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("cannot set the limit");
     std::int32_t written = 0;
     try {
       for (; written < 1000; ++written) store->WriteInt("K" + std::to_string(written), written);
-      return 2;
+      return std::string("no limit met");
     } catch (const StoreError& e) {
-      const std::string message = std::to_string(written) + " " + e.what();
-      return ::write(out[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 4;
+      return std::to_string(written) + " " + e.what();
     }
   });
-  ::close(out[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (2: no limit met)";
-  EXPECT_NE(message.find("cannot be written: the file-size limit is reached"), std::string::npos) << message;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ASSERT_NE(message.find("cannot be written: the file-size limit is reached"), std::string::npos) << message;
   EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   const int written = std::stoi(message);
   ASSERT_GT(written, 0);
