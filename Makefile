@@ -29,6 +29,13 @@ run: build
 bench: build
 	$(BUILD)/bench/cellbreak_bench
 
+# The store's long crash test: writer processes killed at every step of creating a
+# store and at CRASH_KILLS random moments; `make test` runs a short version.
+CRASH_KILLS ?= 5000
+.PHONY: crash-test
+crash-test: build
+	$(BUILD)/tests/store_crash --kills $(CRASH_KILLS)
+
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-asan BUILDTYPE=Debug SANITIZE=ON

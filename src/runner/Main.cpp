@@ -1,5 +1,6 @@
 #include "runner/Main.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -216,6 +217,9 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
 }  // namespace
 
 int RunnerMain(int argc, char** argv) {
+  // A write past the file-size limit then fails with EFBIG, which the store reports
+  // like a full disk, instead of killing the process before it can say anything.
+  ::signal(SIGXFSZ, SIG_IGN);
   CommandLine cl;
   try {
     cl = ParseCommandLine(argc, argv);

@@ -1,6 +1,8 @@
 // The built `cellbreak` program, run as CI and testers run it: exit codes,
 // messages, parallel runs, reports, the store options and the console.
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -164,6 +166,41 @@ TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
   std::ifstream in(text);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "not a database\n");
+}
+
+// With a file-size limit (as a shell's ulimit -f sets) the store's log soon cannot
+// grow: the run fails at that write with a message and prints what it did before.
+TEST_F(MainTest, AStoreWriteBeyondTheFileSizeLimitFailsTheRunAndKeepsItsTrace) {
+  std::string script;
+  for (int i = 0; i < 100; ++i) script += "set K" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  const std::string file = Write("writes.scn", script);
+  const std::string store = (dir / "progress.db").string();
+  const std::string program = Program().string();
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(out[1], STDERR_FILENO);
+    ::close(out[0]);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execl(program.c_str(), program.c_str(), "run", "--trace", "--store", store.c_str(), "--scenes", kScenes.c_str(),
+            file.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n" << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_NE(output.find("store K0 = 0"), std::string::npos) << output;
+  EXPECT_NE(output.find("cannot be written: the file-size limit is reached"), std::string::npos) << output;
+  EXPECT_NE(output.find("FAIL "), std::string::npos) << output;
 }
 
 TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {

@@ -70,8 +70,16 @@ class MemoryProgressStore final : public ProgressStore {
 //
 // Layout: table progress(key TEXT PRIMARY KEY, value INTEGER), marked with
 // PRAGMA application_id = kApplicationId and PRAGMA user_version = kSchemaVersion.
-// Only an empty file (or a missing one, which is created) is initialised; any other
-// file must carry both marks and the table, or it is refused without being changed.
+//
+// Creation: only a missing file or one of size 0 becomes a store. The new store is
+// built complete in "<file>-new" beside it, synced, renamed into place and the
+// directory synced, so a crash at any moment leaves no file (or the empty file that
+// was there) or a complete store; a "<file>-new" left by a crash is replaced by the
+// next creation. Creators in one directory take turns on a lock of the directory.
+//
+// Opening: any other file is checked completely before anything is written: its
+// marks, its table, SQLite's integrity check of every page, and every row. A file
+// that fails is refused with its bytes (and its log's) unchanged.
 //
 // Durability: WAL journal with synchronous=FULL and one autocommit statement per
 // write, so every WriteInt is committed and synced to the log when it returns.
@@ -86,10 +94,31 @@ class SqliteProgressStore final : public ProgressStore {
   static constexpr std::int32_t kApplicationId = 0x43427067;  // "CBpg"
   static constexpr std::int32_t kSchemaVersion = 1;
 
-  // Opens the store, creating the file and its parent directories if missing, and
-  // loads every value. Throws StoreError if the path is a directory or not a regular
-  // file, is unreadable or read-only, is not a database, has another schema, is
-  // damaged, or is locked by another process.
+  // The steps of creating a new store, in order; kDone follows the last one.
+  enum class CreationStep {
+    kLockDirectory,    // take the directory's creation lock
+    kRemoveLeftovers,  // remove a "<file>-new" (and its logs) left by a crash
+    kCreateTemporary,  // create "<file>-new", empty
+    kBuildTables,      // one transaction: the table and both marks
+    kSwitchToWal,      // the WAL journal, recorded in the header
+    kCloseTemporary,   // close SQLite's connection to it
+    kSyncTemporary,    // fsync "<file>-new"
+    kRenameIntoPlace,  // rename it to the store's name
+    kSyncDirectory,    // fsync the directory (and any directory created for it)
+    kDone,
+  };
+  static constexpr int kCreationSteps = static_cast<int>(CreationStep::kDone) + 1;
+  static const char* StepName(CreationStep step);
+  // Called as each creation step begins (and with kDone after the last): the crash
+  // tests stop the process there. Null (the default) calls nothing.
+  using CreationHook = void (*)(CreationStep step);
+  static void SetCreationHook(CreationHook hook);
+
+  // Opens the store, creating the file (and its parent directories) if it is missing
+  // or empty, and loads every value. Throws StoreError if the path is a directory or
+  // not a regular file, is unreadable or read-only, cannot be created, is not a
+  // database, has another schema, is damaged, holds a bad row, or is locked by
+  // another process.
   static std::unique_ptr<SqliteProgressStore> Open(const std::filesystem::path& file);
 
   SqliteProgressStore(const SqliteProgressStore&) = delete;
@@ -108,7 +137,7 @@ class SqliteProgressStore final : public ProgressStore {
   void Exec(const char* sql, std::string_view doing);
   std::int64_t QueryInt(const char* sql, std::string_view doing);
   std::string QueryText(const char* sql, std::string_view doing);
-  void CheckOrCreateSchema();
+  void Validate();
   void Load();
 
   std::filesystem::path file_;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -103,6 +106,29 @@ int InChild(Body body) {
   return status;
 }
 
+// Runs body in a child forked now and returns its wait status and the text it
+// returned (sent back on a pipe).
+template <class Body>
+std::pair<int, std::string> TextFromChild(Body body) {
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "pipe"};
+  const int status = InChild([&] {
+    ::close(out[0]);
+    const std::string text = body();
+    return ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+  });
+  ::close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  return {status, text};
+}
+
+// The unprivileged user a root test process turns into where permissions matter.
+constexpr uid_t kNobody = 65534;
+bool DropToNobody() { return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0); }
+
 TEST(SqliteProgressStore, ValuesRoundTripExactlyAcrossReopen) {
   TempDir dir;
   const fs::path file = dir.path() / "missing" / "parents" / "progress.db";
@@ -124,12 +150,111 @@ TEST(SqliteProgressStore, ValuesRoundTripExactlyAcrossReopen) {
   EXPECT_EQ(store->ReadInt("Absent"), 0);
 }
 
-TEST(SqliteProgressStore, AnEmptyFileBecomesAStore) {
+TEST(SqliteProgressStore, AnEmptyFileBecomesAStoreWithItsPermissions) {
   TempDir dir;
   const fs::path file = dir.path() / "progress.db";
   WriteBytes(file, "");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   SqliteProgressStore::Open(file)->WriteInt("Reward", 1);
   EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Reward"), 1);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Snapshot(dir.path()).size(), 1u);  // nothing left beside it
+}
+
+TEST(SqliteProgressStore, ThroughALinkTheStoreIsMadeWhereItPointsAndTheLinkStays) {
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "link to an empty file" : "link to no file");
+    TempDir dir;
+    const fs::path real = dir.path() / "data" / "real.db";
+    fs::create_directories(real.parent_path());
+    if (empty) WriteBytes(real, "");
+    const fs::path link = dir.path() / "progress.db";
+    fs::create_symlink("data/real.db", link);
+    SqliteProgressStore::Open(link)->WriteInt("Coins", 8);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(SqliteProgressStore::Open(real)->ReadInt("Coins"), 8);
+  }
+}
+
+// Several first starts at once: one creates the store, the others find it made (or
+// held, and try again); no rename puts a new store over one already written.
+TEST(SqliteProgressStore, FirstStartsAtOnceLoseNoWrite) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  constexpr int kStarts = 6;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kStarts; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 1;
+      for (int attempt = 0; attempt < 5000 && code != 0; ++attempt) {
+        try {
+          SqliteProgressStore::Open(file)->WriteInt("Start" + std::to_string(i), i + 1);
+          code = 0;
+        } catch (const StoreError& e) {
+          if (std::string(e.what()).find("locked") == std::string::npos) break;
+          ::usleep(1000);
+        }
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  auto store = SqliteProgressStore::Open(file);
+  for (int i = 0; i < kStarts; ++i) EXPECT_EQ(store->ReadInt("Start" + std::to_string(i)), i + 1) << i;
+}
+
+// Kills a process at each step of creation, from no file and from an empty one: what
+// is left is what was there or a complete store, and the next start makes it a store
+// and leaves nothing else behind.
+TEST(SqliteProgressStore, AKillAtAnyStepOfCreationLeavesWhatWasThereOrACompleteStore) {
+  using Step = SqliteProgressStore::CreationStep;
+  for (const bool fromEmpty : {false, true}) {
+    for (int n = 0; n < SqliteProgressStore::kCreationSteps; ++n) {
+      const Step step = static_cast<Step>(n);
+      SCOPED_TRACE(std::string(fromEmpty ? "from an empty file" : "from no file") +
+                   ", killed at: " + SqliteProgressStore::StepName(step));
+      TempDir dir;
+      const fs::path file = dir.path() / "progress.db";
+      if (fromEmpty) WriteBytes(file, "");
+      static Step killAt;
+      killAt = step;
+      const int status = InChild([&] {
+        SqliteProgressStore::SetCreationHook([](Step s) {
+          if (s == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        SqliteProgressStore::Open(file);
+        return 1;
+      });
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      // Until the rename the store's name is untouched; from it on the store is whole.
+      const bool renamed = n > static_cast<int>(Step::kRenameIntoPlace);
+      if (!renamed) {
+        EXPECT_EQ(fs::exists(file), fromEmpty);
+        if (fromEmpty) {
+          EXPECT_EQ(fs::file_size(file), 0u);
+        }
+      }
+      EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+      EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+      if (renamed) {
+        EXPECT_EQ(ReadBytes(file).substr(0, 16), std::string("SQLite format 3\0", 16));
+        EXPECT_FALSE(fs::exists(file.string() + "-new"));
+      }
+      {
+        auto store = SqliteProgressStore::Open(file);
+        EXPECT_TRUE(store->All().empty());
+        store->WriteInt("Lock2", 3);
+      }
+      EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), 3);
+      EXPECT_EQ(Snapshot(dir.path()).size(), 1u) << "left beside the store";
+    }
+  }
 }
 
 // A store that can be told to fail its durable write.
@@ -166,11 +291,58 @@ TEST(ProgressStore, ObserverSeesEveryStoredWriteAndFailedWritesChangeNothing) {
   EXPECT_EQ(store.ReadInt("Coins"), 4);
 }
 
+// A store holding a few values, closed (its log checkpointed into the file).
+void MakeStore(const fs::path& file) {
+  auto store = SqliteProgressStore::Open(file);
+  store->WriteInt("Lock2", 12);
+  store->WriteInt("Coins", 300);
+  store->WriteInt("Vehicle2", 1);
+}
+
+// Adds 1 to the byte at offset (wrapping).
+void BumpByte(const fs::path& file, std::size_t offset) {
+  std::string bytes = ReadBytes(file);
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = static_cast<char>(static_cast<unsigned char>(bytes[offset]) + 1);
+  WriteBytes(file, bytes);
+}
+
+// The offset of the first cell of page 2 (the progress table's leaf page).
+std::size_t FirstCellOfPage2(const fs::path& file) {
+  const std::string bytes = ReadBytes(file);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) << 8 |
+                                    static_cast<unsigned char>(bytes[at + 1]));
+  };
+  const std::size_t pageSize = u16(16);
+  return pageSize + u16(pageSize + 8);  // a leaf page's header is 8 bytes, then the cell pointers
+}
+
+// Leaves file with the rollback journal of a transaction that a kill cut short (a
+// small page cache makes the transaction write into the file before it commits).
+void KillMidTransaction(const fs::path& file, const std::string& setup) {
+  RawSql(file, setup);
+  const int status = InChild([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 200; ++i)
+      sqlite3_exec(db, "INSERT INTO t VALUES (randomblob(1000))", nullptr, nullptr, nullptr);
+    ::kill(::getpid(), SIGKILL);
+    return 1;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GT(fs::file_size(file.string() + "-journal"), 0u);
+}
+
+const std::string kMarks = "PRAGMA application_id = " + std::to_string(SqliteProgressStore::kApplicationId) +
+                           "; PRAGMA user_version = " + std::to_string(SqliteProgressStore::kSchemaVersion) + ";";
+
 struct RefusedCase {
   const char* name;
   std::function<void(const fs::path& file)> make;  // puts something at the store path
   const char* message;                             // part of the error message
-  bool needs_permissions = false;                  // meaningless when run as root
+  bool needs_permissions = false;                  // root opens it as an unprivileged owner
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -179,66 +351,128 @@ class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedFile, IsReportedAndLeftUntouched) {
   const RefusedCase& c = GetParam();
-  if (c.needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   TempDir dir;
   const fs::path file = dir.path() / "progress.db";
   c.make(file);
   const auto before = Snapshot(dir.path());
 
-  try {
-    SqliteProgressStore::Open(file);
-    FAIL() << "opened";
-  } catch (const StoreError& e) {
-    EXPECT_EQ(e.File(), file);
-    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  // Root ignores file permissions: those cases open as an unprivileged owner.
+  const bool asNobody = c.needs_permissions && ::geteuid() == 0;
+  if (asNobody) {
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
   }
+  const auto [status, message] = TextFromChild([&] {
+    if (asNobody && !DropToNobody()) return std::string("cannot become nobody");
+    try {
+      SqliteProgressStore::Open(file);
+      return std::string("opened");
+    } catch (const StoreError& e) {
+      return e.File() == file ? std::string(e.what()) : "another file: " + e.File().string();
+    }
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_NE(message.find(c.message), std::string::npos) << message;
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SqliteProgressStore, RefusedFile,
-    ::testing::Values(RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); },
-                                  "not a database"},
-                      RefusedCase{"OtherDatabase",
-                                  [](const fs::path& f) {
-                                    RawSql(f,
-                                           "CREATE TABLE scores(name TEXT, points INT);"
-                                           "INSERT INTO scores VALUES('a', 1);");
-                                  },
-                                  "another kind"},
-                      RefusedCase{"OtherDatabaseWithUncheckpointedLog",
-                                  [](const fs::path& f) {
-                                    RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
-                                           /*keep_log=*/true);
-                                  },
-                                  "another kind"},
-                      RefusedCase{"NewerSchemaVersion",
-                                  [](const fs::path& f) {
-                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                                    RawSql(f, "PRAGMA user_version = 2;");
-                                  },
-                                  "schema version 2"},
-                      RefusedCase{"MarkedWithoutTable",
-                                  [](const fs::path& f) {
-                                    RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
-                                                  std::to_string(SqliteProgressStore::kApplicationId) +
-                                                  "; PRAGMA user_version = 1;");
-                                  },
-                                  "no progress table"},
-                      RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
-                      RefusedCase{"ReadOnlyFile",
-                                  [](const fs::path& f) {
-                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                                    fs::permissions(f, fs::perms::owner_read);
-                                  },
-                                  "read-only", /*needs_permissions=*/true},
-                      RefusedCase{"UnreadableFile",
-                                  [](const fs::path& f) {
-                                    SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
-                                    fs::permissions(f, fs::perms::none);
-                                  },
-                                  "cannot be opened", /*needs_permissions=*/true}),
+    ::testing::Values(
+        RefusedCase{"TextFile", [](const fs::path& f) { WriteBytes(f, "Lock2=12\nCoins=300\n"); }, "not a database"},
+        RefusedCase{"OtherDatabase",
+                    [](const fs::path& f) {
+                      RawSql(f,
+                             "CREATE TABLE scores(name TEXT, points INT);"
+                             "INSERT INTO scores VALUES('a', 1);");
+                    },
+                    "another kind"},
+        RefusedCase{"OtherDatabaseWithUncheckpointedLog",
+                    [](const fs::path& f) {
+                      RawSql(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                             /*keep_log=*/true);
+                    },
+                    "another kind"},
+        RefusedCase{"NewerSchemaVersion",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      RawSql(f, "PRAGMA user_version = 2;");
+                    },
+                    "schema version 2"},
+        RefusedCase{"MarkedWithoutTable",
+                    [](const fs::path& f) {
+                      RawSql(f, "CREATE TABLE other(x); PRAGMA application_id = " +
+                                    std::to_string(SqliteProgressStore::kApplicationId) + "; PRAGMA user_version = 1;");
+                    },
+                    "no progress table"},
+        RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
+        RefusedCase{"OneByteFile", [](const fs::path& f) { WriteBytes(f, "\n"); }, "not a database file (1 byte"},
+        RefusedCase{"ReservedBytesInTheHeaderChanged",  // header offset 20
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, 20);
+                    },
+                    "is damaged"},
+        RefusedCase{"ContentAreaOfPage1Changed",  // header offset 105
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, 105);
+                    },
+                    "is damaged"},
+        RefusedCase{"CellOfPage2Changed",
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, FirstCellOfPage2(f));
+                    },
+                    "is damaged"},
+        RefusedCase{"RollbackJournalStoreWithATextValue",
+                    [](const fs::path& f) {
+                      RawSql(f,
+                             "CREATE TABLE progress(key TEXT PRIMARY KEY, value);"
+                             "INSERT INTO progress VALUES('Lock2', 3), ('Coins', 'lots');" +
+                                 kMarks);
+                    },
+                    "not a text key with an integer value"},
+        RefusedCase{"ValueBeyond32Bits",
+                    [](const fs::path& f) {
+                      RawSql(f,
+                             "PRAGMA journal_mode=WAL; CREATE TABLE progress(key TEXT PRIMARY KEY, "
+                             "value INTEGER); INSERT INTO progress VALUES('Coins', 4294967296);" +
+                                 kMarks);
+                    },
+                    "outside the 32-bit range under key \"Coins\""},
+        RefusedCase{"EmptyFileWithTheLogOfAnotherDatabase",
+                    [](const fs::path& f) {
+                      const fs::path other = f.parent_path() / "other.db";
+                      RawSql(other, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                             /*keep_log=*/true);
+                      fs::copy_file(other.string() + "-wal", f.string() + "-wal");
+                      WriteBytes(f, "");
+                    },
+                    "is empty, but its log"},
+        RefusedCase{"OtherDatabaseWithAnUnfinishedTransaction",
+                    [](const fs::path& f) { KillMidTransaction(f, "CREATE TABLE t(x);"); },
+                    "holds an unfinished transaction"},
+        RefusedCase{"MissingFileWithALog",
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      RawSql(f, "INSERT INTO progress VALUES('Reward', 1);", /*keep_log=*/true);
+                      fs::remove(f);
+                    },
+                    "is missing, but its log"},
+        RefusedCase{"ReadOnlyFile",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      fs::permissions(f, fs::perms::owner_read);
+                    },
+                    "read-only", /*needs_permissions=*/true},
+        RefusedCase{"UnreadableFile",
+                    [](const fs::path& f) {
+                      SqliteProgressStore::Open(f)->WriteInt("Lock2", 12);
+                      fs::permissions(f, fs::perms::none);
+                    },
+                    "cannot be opened", /*needs_permissions=*/true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both children are forked before the test opens any store, so they share no SQLite
@@ -255,6 +489,73 @@ TEST(SqliteProgressStore, CommittedWriteSurvivesKill) {
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), INT32_MIN);
+}
+
+// A store of ours in the rollback journal (made by hand, say) whose transaction a kill
+// cut short is recovered, as SQLite recovers any database, and then opens.
+TEST(SqliteProgressStore, AStoreWithAnUnfinishedTransactionIsRolledBackAndOpens) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  KillMidTransaction(file,
+                     "CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER); CREATE TABLE t(x);"
+                     "INSERT INTO progress VALUES('Lock2', 9);" +
+                         kMarks);
+  EXPECT_EQ(SqliteProgressStore::Open(file)->ReadInt("Lock2"), 9);
+  EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+}
+
+// The directory is made read-only, or (as root, who writes anywhere) the child turns
+// into nobody, for whom root's directory is read-only.
+TEST(SqliteProgressStore, ANewStoreInAReadOnlyDirectoryIsRefusedAsPermissionDenied) {
+  for (const char* name : {"progress.db", "missing/progress.db"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const fs::path file = dir.path() / name;
+    if (::geteuid() != 0) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto [status, message] = TextFromChild([&] {
+      if (!DropToNobody()) return std::string("cannot become nobody");
+      try {
+        SqliteProgressStore::Open(file);
+        return std::string("opened");
+      } catch (const StoreError& e) {
+        return std::string(e.what());
+      }
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// The file-size limit stops a write like a full disk: the write fails with a message
+// (SIGXFSZ ignored, as the program does), and every write before it is kept.
+TEST(SqliteProgressStore, AWriteBeyondTheFileSizeLimitFailsAndKeepsTheWritesBeforeIt) {
+  TempDir dir;
+  const fs::path file = dir.path() / "progress.db";
+  SqliteProgressStore::Open(file);
+  const auto [status, message] = TextFromChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    auto store = SqliteProgressStore::Open(file);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("cannot set the limit");
+    std::int32_t written = 0;
+    try {
+      for (; written < 1000; ++written) store->WriteInt("K" + std::to_string(written), written);
+      return std::string("no limit met");
+    } catch (const StoreError& e) {
+      return std::to_string(written) + " " + e.what();
+    }
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ASSERT_NE(message.find("cannot be written: the file-size limit is reached"), std::string::npos) << message;
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  const int written = std::stoi(message);
+  ASSERT_GT(written, 0);
+  auto store = SqliteProgressStore::Open(file);
+  ASSERT_EQ(store->All().size(), static_cast<std::size_t>(written));
+  for (int i = 0; i < written; ++i) EXPECT_EQ(store->ReadInt("K" + std::to_string(i)), i);
 }
 
 TEST(SqliteProgressStore, StoreOpenElsewhereIsRefusedAsLocked) {
