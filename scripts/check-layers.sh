@@ -15,7 +15,7 @@ declare -A allowed=(
   [core]="platform core"
   [combat]="platform core combat"
   [prison_campaign]="platform core combat prison_campaign"
-  [second_campaign]="platform core combat second_campaign"
+  [second_campaign]="platform core combat prison_campaign second_campaign"
   [game]="platform core combat prison_campaign second_campaign game"
   [menus]="platform core menus"
 )

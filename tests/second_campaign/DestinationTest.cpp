@@ -1,0 +1,135 @@
+#include "second_campaign/Destination.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "platform/engine/physics/BoxCollider.h"
+#include "second_campaign/LevelHandler.h"
+#include "second_campaign/SecondCampaignRig.h"
+
+namespace cb::testing {
+namespace {
+
+class DestinationTest : public SecondCampaignRig {
+ protected:
+  DestinationTest() {
+    GameObject& player = Make("MyPlayer");
+    player.tag = "Player";
+    player_ = &player.AddComponent<BoxCollider>();
+    GameObject& stranger = Make("Van");
+    stranger.tag = "Untagged";
+    stranger_ = &stranger.AddComponent<BoxCollider>();
+
+    GameObject& events = Make("LevelHandler", false);
+    handler_ = &events.AddComponent<LevelHandler>();
+    handler_->Convers = {&Make("Conversation", false)};
+    LevelHandler::ins = handler_;
+
+    volume_ = &Make("Volume").AddComponent<Destination>();
+    volume_->NewEnemy = {&Make("Enemy A", false), &Make("Enemy B", false)};
+    volume_->glassfade = &Make("GlassFade", false);
+    volume_->cam = &Make("CutawayCam", false);
+    GameObject& glass = Make("Glass");
+    glass.tag = "Glaasss";
+    glass_ = &glass.AddComponent<Animator>();
+    glass_->SetEnabled(false);
+  }
+  bool Armed() { return volume_->gameObject().ActiveSelf(); }
+  bool Released() { return volume_->NewEnemy[0]->ActiveSelf() && volume_->NewEnemy[1]->ActiveSelf(); }
+  bool Talking() { return handler_->Convers[0]->ActiveSelf(); }
+  bool Succeeded() { return manager_->Successpanel->ActiveSelf(); }
+
+  Collider* player_ = nullptr;
+  Collider* stranger_ = nullptr;
+  LevelHandler* handler_ = nullptr;
+  Destination* volume_ = nullptr;
+  Animator* glass_ = nullptr;
+};
+
+// Which stage a volume runs: the first of its flags that is set, in the order
+// enemies, car, end; none set opens the conversation.
+struct StageCase {
+  const char* name;
+  bool enemyon, forcar, last;
+  bool released, succeeded, talking, armed;
+};
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
+
+class StageOrderTest : public DestinationTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(StageOrderTest, RunsTheFirstStageItsFlagsChoose) {
+  const StageCase& c = GetParam();
+  SetLevel(3);
+  volume_->enemyon = c.enemyon;
+  volume_->forcar = c.forcar;
+  volume_->last = c.last;
+  volume_->OnVolumeEnter(*player_);
+  EXPECT_EQ(Released(), c.released);
+  EXPECT_EQ(Succeeded(), c.succeeded);
+  EXPECT_EQ(Talking(), c.talking);
+  EXPECT_EQ(Armed(), c.armed);
+}
+
+// With no prison level manager running, the car stage does nothing at all.
+INSTANTIATE_TEST_SUITE_P(Flags, StageOrderTest,
+                         ::testing::Values(StageCase{"enemies", true, false, false, true, false, false, false},
+                                           StageCase{"enemies_over_all", true, true, true, true, false, false, false},
+                                           StageCase{"car_without_prison_manager", false, true, true, false, false,
+                                                     false, true},
+                                           StageCase{"end", false, false, true, false, true, false, false},
+                                           StageCase{"conversation", false, false, false, false, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DestinationTest, OnlyThePlayerSetsItOff) {
+  volume_->last = true;
+  volume_->OnVolumeEnter(*stranger_);
+  EXPECT_FALSE(Succeeded());
+  EXPECT_TRUE(Armed());
+}
+
+TEST_F(DestinationTest, EnemyReleasePlaysTheCuePerEnemy) {
+  volume_->enemyon = true;
+  volume_->OnVolumeEnter(*player_);
+  EXPECT_EQ(Plays("enemyappear"), 2u);
+  EXPECT_EQ(manager_->custom->clip.name, "enemyappear");
+}
+
+TEST_F(DestinationTest, EmptyReleaseStaysArmed) {
+  volume_->enemyon = true;
+  volume_->NewEnemy.clear();
+  volume_->OnVolumeEnter(*player_);
+  EXPECT_TRUE(Armed());
+  EXPECT_EQ(Plays("enemyappear"), 0u);
+}
+
+TEST_F(DestinationTest, LevelSixEndsWithTheGlassAndSucceedsTenSecondsLater) {
+  SetLevel(6);
+  volume_->last = true;
+  volume_->OnVolumeEnter(*player_);
+  EXPECT_FALSE(manager_->RFPScanvas->GetComponent<Canvas>()->Enabled());
+  EXPECT_TRUE(glass_->Enabled());
+  EXPECT_TRUE(volume_->glassfade->ActiveSelf());
+  EXPECT_TRUE(volume_->cam->ActiveSelf());
+  EXPECT_FALSE(Armed());
+  Frames(9.9);
+  EXPECT_FALSE(Succeeded());
+  Frames(0.2);
+  EXPECT_TRUE(Succeeded());
+  EXPECT_EQ(store_.ReadInt(keys::kLock1), 1);
+}
+
+TEST_F(DestinationTest, OtherLevelsEndAtOnceWithoutTheGlass) {
+  SetLevel(5);
+  store_.WriteInt(keys::kLock1, 5);
+  volume_->last = true;
+  volume_->OnVolumeEnter(*player_);
+  EXPECT_TRUE(Succeeded());
+  EXPECT_EQ(store_.ReadInt(keys::kLock1), 6);
+  EXPECT_FALSE(glass_->Enabled());
+  EXPECT_FALSE(volume_->cam->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace cb::testing
