@@ -53,18 +53,13 @@ double KidnapGirl::HandOverDelay(int level) {
     case 21:
     case 22:
     case 23:
-    case 26:
-      return 8.0;
-    case 11:
-      return 12.0;
+    case 26: return 8.0;
+    case 11: return 12.0;
     case 12:
     case 19:
-    case 20:
-      return 10.0;
-    case 24:
-      return 5.0;
-    default:
-      return -1.0;
+    case 20: return 10.0;
+    case 24: return 5.0;
+    default: return -1.0;
   }
 }
 

@@ -74,19 +74,18 @@ TEST_P(KillWatchTest, FiresTheEventsTiedToTheCountsItLandsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, KillWatchTest,
-    ::testing::Values(
-        KillCase{"group_reached", 3, 5, 2, {1, 2}, true, false, false, false},
-        KillCase{"group_zero_at_first_frame", 3, 5, 0, {}, true, false, false, false},
-        KillCase{"group_skipped_by_two_kills", 3, 5, 2, {1, 3}, false, false, false, false},
-        KillCase{"group_and_total_same_frame", 3, 2, 2, {2}, true, false, false, true},
-        KillCase{"total_skipped_past", 3, 5, 9, {4, 6}, false, false, false, false},
-        KillCase{"tutorial_one_left", 0, 3, 9, {2}, false, false, true, false},
-        KillCase{"tutorial_total_one_at_first_frame", 0, 1, 9, {}, false, false, true, false},
-        KillCase{"gate_level_1_third_of_five", 1, 5, 9, {3}, false, true, false, false},
-        KillCase{"gate_level_15_third_of_five", 15, 5, 9, {3}, false, true, false, false},
-        KillCase{"gate_skipped", 1, 5, 9, {2, 4}, false, false, false, false},
-        KillCase{"no_gate_elsewhere", 2, 5, 9, {3}, false, false, false, false},
-        KillCase{"no_message_elsewhere", 5, 3, 9, {2}, false, false, false, false}),
+    ::testing::Values(KillCase{"group_reached", 3, 5, 2, {1, 2}, true, false, false, false},
+                      KillCase{"group_zero_at_first_frame", 3, 5, 0, {}, true, false, false, false},
+                      KillCase{"group_skipped_by_two_kills", 3, 5, 2, {1, 3}, false, false, false, false},
+                      KillCase{"group_and_total_same_frame", 3, 2, 2, {2}, true, false, false, true},
+                      KillCase{"total_skipped_past", 3, 5, 9, {4, 6}, false, false, false, false},
+                      KillCase{"tutorial_one_left", 0, 3, 9, {2}, false, false, true, false},
+                      KillCase{"tutorial_total_one_at_first_frame", 0, 1, 9, {}, false, false, true, false},
+                      KillCase{"gate_level_1_third_of_five", 1, 5, 9, {3}, false, true, false, false},
+                      KillCase{"gate_level_15_third_of_five", 15, 5, 9, {3}, false, true, false, false},
+                      KillCase{"gate_skipped", 1, 5, 9, {2, 4}, false, false, false, false},
+                      KillCase{"no_gate_elsewhere", 2, 5, 9, {3}, false, false, false, false},
+                      KillCase{"no_message_elsewhere", 5, 3, 9, {2}, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelHandlerTest, TutorialMessageFreezesFourSecondsAfterOneIsLeftUntilOk) {
@@ -152,10 +151,9 @@ TEST_P(PagingTest, TurnsOnePageByTheCounter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, PagingTest,
-                         ::testing::Values(PageCase{0, 1, 1, false}, PageCase{1, 2, 2, false},
-                                           PageCase{2, 3, 3, false}, PageCase{3, 4, 4, true},
-                                           PageCase{4, 4, -1, false}, PageCase{7, 7, -1, false},
-                                           PageCase{-1, -1, -1, false}));
+                         ::testing::Values(PageCase{0, 1, 1, false}, PageCase{1, 2, 2, false}, PageCase{2, 3, 3, false},
+                                           PageCase{3, 4, 4, true}, PageCase{4, 4, -1, false},
+                                           PageCase{7, 7, -1, false}, PageCase{-1, -1, -1, false}));
 
 TEST_F(LevelHandlerTest, FivePressesShowPagesOneToFourThenNothing) {
   Start(3, 5, 9);

@@ -80,14 +80,12 @@ TEST_P(RayTagTest, OpensWhatTheTagNames) {
   EXPECT_EQ(DidHits(), c.buttonHidden ? 3u : 0u) << "once a frame while the ray rests on it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, RayTagTest,
-                         ::testing::Values(TagCase{"SensorDoor", true, false, false, false},
-                                           TagCase{"LabGate", false, true, false, false},
-                                           TagCase{"CellDoor", false, false, true, false},
-                                           TagCase{"HandOpen", false, false, false, false},
-                                           TagCase{"Untagged", false, false, false, true},
-                                           TagCase{"MainGate", false, false, false, true}),
-                         [](const auto& info) { return std::string(info.param.tag); });
+INSTANTIATE_TEST_SUITE_P(
+    Tags, RayTagTest,
+    ::testing::Values(TagCase{"SensorDoor", true, false, false, false}, TagCase{"LabGate", false, true, false, false},
+                      TagCase{"CellDoor", false, false, true, false}, TagCase{"HandOpen", false, false, false, false},
+                      TagCase{"Untagged", false, false, false, true}, TagCase{"MainGate", false, false, false, true}),
+    [](const auto& info) { return std::string(info.param.tag); });
 
 TEST_F(PlayRayCastTest, HandDoorOpensAndIsKeptForTheButton) {
   GameObject& door = Target("HandOpen", 4.9f);
