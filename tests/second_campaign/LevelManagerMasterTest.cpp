@@ -136,6 +136,8 @@ TEST_P(LevelTableTest, SetsTheSharedSceneUpForTheLevel) {
     skip->Press();
     if (row.level == 0) {
       Frames(3.1);
+      for (int page = 0; page < 4; ++page)
+        PressButton(*demo->FindChild("ConversationPanel/PageButton"), "the conversation's page button");
       PressButton(*demo->FindChild("ConversationPanel/NextButton"), "the conversation's button");
     }
     Frame();
