@@ -4,8 +4,10 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/runtime/Trace.h"
 #include "second_campaign/LevelHandler.h"
 #include "second_campaign/SecondCampaignRig.h"
 
@@ -118,6 +120,30 @@ TEST_F(DestinationTest, LevelSixEndsWithTheGlassAndSucceedsTenSecondsLater) {
   Frames(0.2);
   EXPECT_TRUE(Succeeded());
   EXPECT_EQ(store_.ReadInt(keys::kLock1), 1);
+}
+
+// Played through the physics, a conversation volume in a scene without running
+// level events is reported with the volume's object and component, and stays armed.
+TEST_F(DestinationTest, ConversationWithoutLevelEventsIsReportedAndStaysArmed) {
+  std::vector<std::string> faults;
+  world_.SetTraceSink([&](const TraceEvent& e) {
+    if (e.kind == TraceKind::Fault) faults.push_back(e.text);
+  });
+  LevelHandler::ins = nullptr;
+  auto& box = volume_->gameObject().AddComponent<BoxCollider>();
+  box.isTrigger = true;
+  box.size = {2.0f, 2.0f, 2.0f};
+  player_->gameObject().SetPosition({0.0f, 0.0f, 30.0f});
+  stranger_->gameObject().SetPosition({0.0f, 0.0f, -30.0f});
+  Frame(2);
+  player_->gameObject().SetPosition({0.0f, 0.0f, 0.0f});
+  Frame(2);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("/Volume"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("Destination"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("LevelHandler.ins"), std::string::npos) << faults[0];
+  EXPECT_TRUE(Armed());
+  EXPECT_FALSE(Talking());
 }
 
 TEST_F(DestinationTest, OtherLevelsEndAtOnceWithoutTheGlass) {
