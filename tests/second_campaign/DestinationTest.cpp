@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/view/Camera.h"
 #include "platform/runtime/Trace.h"
+#include "prison_campaign/LevelManagerMasterFirst.h"
 #include "second_campaign/LevelHandler.h"
 #include "second_campaign/SecondCampaignRig.h"
 
@@ -120,6 +124,46 @@ TEST_F(DestinationTest, LevelSixEndsWithTheGlassAndSucceedsTenSecondsLater) {
   Frames(0.2);
   EXPECT_TRUE(Succeeded());
   EXPECT_EQ(store_.ReadInt(keys::kLock1), 1);
+}
+
+// Where a prison level manager runs, the car stage puts the player on foot at the
+// prison level's start placement.
+TEST_F(DestinationTest, CarStageWorksOnTheRunningPrisonManager) {
+  GameObject& holder = Make("PrisonManager", false);
+  auto& prison = holder.AddComponent<LevelManagerMasterFirst>();
+  prison.rcccam = &Make("VehicleCamera");
+  prison.rcccnvs = &Make("Dashboard");
+  GameObject& car = Make("Car");
+  auto& body = car.AddComponent<Rigidbody>();
+  body.isKinematic = false;
+  prison.Car = &car;
+  GameObject& controls = Make("PrisonControls");
+  auto& canvas = controls.AddComponent<Canvas>();
+  canvas.SetEnabled(false);
+  prison.RFPScanvas = &controls;
+  GameObject& eye = Make("PlayerCam");
+  auto& camera = eye.AddComponent<Camera>();
+  camera.farClipPlane = 0.01f;
+  prison.myPlayerCam = &eye;
+  prison.myPlayer = &player_->gameObject();
+  prison.PlayerPosition = {&Make("Start0"), &Make("Start1")};
+  prison.PlayerPosition[1]->SetPosition({7.0f, 0.0f, -3.0f});
+  LevelManagerMasterFirst::ins = &prison;
+  store_.WriteInt(keys::kMyCurrentLevelFirst, 1);
+
+  volume_->forcar = true;
+  volume_->last = true;
+  volume_->OnVolumeEnter(*player_);
+  EXPECT_FALSE(prison.rcccam->ActiveSelf());
+  EXPECT_FALSE(prison.rcccnvs->ActiveSelf());
+  EXPECT_TRUE(body.isKinematic);
+  EXPECT_TRUE(canvas.Enabled());
+  EXPECT_FLOAT_EQ(camera.farClipPlane, 200.0f);
+  EXPECT_EQ(player_->gameObject().Position(), glm::vec3(7.0f, 0.0f, -3.0f));
+  EXPECT_TRUE(volume_->glassfade->ActiveSelf());
+  EXPECT_FALSE(Armed());
+  EXPECT_FALSE(Succeeded()) << "the car stage wins over the end";
+  LevelManagerMasterFirst::ins = nullptr;
 }
 
 // Played through the physics, a conversation volume in a scene without running
