@@ -16,7 +16,7 @@ declare -A allowed=(
   [combat]="platform core combat"
   [vehicles]="platform core vehicles"
   [prison_campaign]="platform core combat vehicles prison_campaign"
-  [second_campaign]="platform core combat vehicles second_campaign"
+  [second_campaign]="platform core combat vehicles prison_campaign second_campaign"
   [game]="platform core combat vehicles prison_campaign second_campaign game"
   [menus]="platform core menus"
 )

@@ -92,6 +92,11 @@ constexpr double kSuccessDelay = 10.0;  // waitforsuccess
 
 }  // namespace
 
+LevelManagerMaster& LevelManagerMaster::Running() {
+  if (LevelManagerMaster* m = ins.Get()) return *m;
+  throw SceneDataFault("LevelManagerMaster.ins", "no second-campaign level manager is running in this scene");
+}
+
 int LevelManagerMaster::Level() { return world().Store().ReadInt(keys::kMyCurrentLevel); }
 
 void LevelManagerMaster::FirstWeapon(int index) { ReqComponent<WeaponSet>(weaponsset).firstWeapon = index; }

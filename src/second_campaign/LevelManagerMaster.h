@@ -20,6 +20,8 @@ class LevelManagerMaster : public Component {
  public:
   // The running instance, written at the first frame.
   static inline thread_local Ref<LevelManagerMaster> ins;
+  // The running manager, or a scene-data fault when there is none.
+  static LevelManagerMaster& Running();
   // Enemies killed in the running level; 0 at creation, raised per enemy death.
   static inline thread_local PerWorld<int> KilledCounter;
 

@@ -47,6 +47,24 @@ class FistFightLevelsTest : public SecondCampaignSceneTest, public ::testing::Wi
     for (GameObject* o : enemies->Children())
       if (o->GetComponent<FightingPed_AA>()) fighters_.push_back(o);
     ASSERT_EQ(fighters_.size(), 2u);
+    // The route: the entrance shows them, the meeting opens the conversation, and
+    // its end button lets them loose; until then they wait, switched off.
+    const std::string route = content->Path() + "/Route/";
+    const std::string talk = content->Path() + "/Events/Conversation/";
+    WalkInto(route + "Entrance");
+    WalkInto(route + "Meeting");
+    ASSERT_TRUE(Shown(content->Path() + "/Events/Conversation"));
+    for (GameObject* o : fighters_) {
+      EXPECT_TRUE(o->ActiveInHierarchy());
+      EXPECT_FALSE(o->GetComponent<FightingPed_AA>()->Enabled()) << o->Path() << " waits for the conversation";
+    }
+    for (int page = 0; page < 4; ++page) Press(talk + "PageButton");
+    Press(talk + "EndButton");
+    for (GameObject* o : fighters_) EXPECT_TRUE(o->GetComponent<FightingPed_AA>()->Enabled()) << o->Path();
+  }
+  void WalkInto(const std::string& volume) {
+    Player().SetPosition(Object(volume).Position());
+    Frame(2);
   }
   GameObject& Player() { return Object("/MyPlayer"); }
   float Health() { return Player().GetComponent<FPSPlayer>()->health; }

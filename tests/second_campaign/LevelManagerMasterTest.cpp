@@ -128,10 +128,18 @@ TEST_P(LevelTableTest, SetsTheSharedSceneUpForTheLevel) {
     EXPECT_EQ(demo->Position(), Object("/Town/SpawnPointDemo").Position());
     EXPECT_FALSE(Object(objective).ActiveSelf()) << "the mission waits for the cutscene";
     EXPECT_FALSE(Object("/DialogCanvas").ActiveSelf());
-    // The cutscene hands over to the mission and goes away.
+    // The cutscene hands over to the mission and goes away: its skip button at
+    // once, or, in the kidnapping of level 0, the button of the conversation that
+    // the skip opens 3 s later.
     auto* skip = demo->FindChild("SkipCanvas/SkipButton")->GetComponent<Button>();
     ASSERT_TRUE(skip->Pressable());
     skip->Press();
+    if (row.level == 0) {
+      Frames(3.1);
+      for (int page = 0; page < 4; ++page)
+        PressButton(*demo->FindChild("ConversationPanel/PageButton"), "the conversation's page button");
+      PressButton(*demo->FindChild("ConversationPanel/NextButton"), "the conversation's button");
+    }
     Frame();
     EXPECT_EQ(world().Find(Indexed("Demo", row.cutscene)), nullptr);
   } else {
@@ -152,12 +160,16 @@ TEST_P(LevelTableTest, SetsTheSharedSceneUpForTheLevel) {
   EXPECT_EQ(content->name, Indexed("Level", row.level));
   EXPECT_EQ(content->Position(), Object("/Town/SpawnPoint").Position());
   int enemies = 0;
-  // Police fighters ("Flesh") are enemies too.
-  for (const char* tag : {"Enemy", "Flesh"})
-    for (GameObject* enemy : world().FindAllWithTag(tag)) {
-      EXPECT_NE(enemy->GetComponent<NpcDamage>(), nullptr) << enemy->Path();
-      ++enemies;
-    }
+  // Police fighters ("Flesh") are enemies too; both groups wait hidden for the route.
+  std::vector<GameObject*> stack{content};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (GameObject* child : o->Children()) stack.push_back(child);
+    if (o->tag != "Enemy" && o->tag != "Flesh") continue;
+    EXPECT_NE(o->GetComponent<NpcDamage>(), nullptr) << o->Path();
+    ++enemies;
+  }
   EXPECT_EQ(enemies, Manager().TotalEnemies);
   EXPECT_GT(enemies, 0);
   EXPECT_EQ(world().FaultCount(), 0u);

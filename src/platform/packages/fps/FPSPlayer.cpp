@@ -29,6 +29,7 @@ void FPSPlayer::Describe(ClassBuilder<FPSPlayer>& b) {
       .Field("fadeObject", &FPSPlayer::fadeObject)
       .Field("fadeImage", &FPSPlayer::fadeImage)
       .Field("fadeLength", &FPSPlayer::fadeLength)
+      .Field("onFadeOutEnd", &FPSPlayer::onFadeOutEnd)
       .Field("dead", &FPSPlayer::dead);
   b.Method("ApplyDamage", &FPSPlayer::Damage).Method("Die", &FPSPlayer::Die).Method("Drown", &FPSPlayer::Drown);
 }
@@ -113,6 +114,8 @@ Sequence FPSPlayer::FadeOut() {
   fading_ = false;
   fadeEnded_ = true;
   DamageHooks::For(world())->LevelFadeOutEnd(*this);
+  const std::vector<Wiring> calls = onFadeOutEnd;  // a call may change the list
+  for (const Wiring& call : calls) call.Invoke();
   co_await WaitSeconds{1.0};
   if (GameObject* object = fadeObject.Get()) object->SetActive(false);
 }

@@ -2,9 +2,11 @@
 // The first-person player character: health, the damage operation, pain and death
 // voices, death, and the level fade-out that its death starts.
 #include <string>
+#include <vector>
 
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/reflect/Wiring.h"
 #include "platform/runtime/Component.h"
 #include "platform/scene/AssetNames.h"
 
@@ -30,6 +32,9 @@ class FPSPlayer : public Component {
   ObjectRef fadeObject;    // optional: shown when the fade starts, hidden 1 s after it ends
   Ref<Image> fadeImage;    // optional: else the image on fadeObject
   float fadeLength = 1.2f;
+  // Calls wired in the scene, run in order when the fade-out reaches full
+  // opacity (after the game's hook): how a scene ends its level on death.
+  std::vector<Wiring> onFadeOutEnd;
 
   bool dead = false;
 

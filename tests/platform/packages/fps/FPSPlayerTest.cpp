@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/RecordingDamageHooks.h"
+#include "platform/TestComponents.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Image.h"
 
@@ -146,6 +147,24 @@ TEST_F(FPSPlayerTest, FadeOutEndsAfterItsLengthThenHidesTheFade) {
   EXPECT_FALSE(FadeObject().ActiveSelf());
   Frames(120);
   EXPECT_EQ(log->lines.size(), 1u) << "the end is reported once";
+}
+
+// The scene's wired calls at the end of the fade-out: how a scene ends its level
+// on the player's death. They run once, after the game's hook, in order.
+TEST_F(FPSPlayerTest, FadeOutEndRunsTheSceneWiredCallsOnce) {
+  GameObject& target = world.CreateObject("Level Manager");
+  auto& recorder = target.AddComponent<Recorder>();
+  const ClassInfo& cls = ClassInfo::Of<Recorder>();
+  player->onFadeOutEnd = {{ObjectRef(&target), &cls, cls.FindMethod("Add"), MethodArg{5}},
+                          {ObjectRef(&target), &cls, cls.FindMethod("Add"), MethodArg{-2}}};
+  player->Die();
+  Frames(71);  // 1.183 s
+  EXPECT_EQ(recorder.count, 0);
+  Frames(1);
+  EXPECT_EQ(recorder.count, 3);
+  EXPECT_EQ(log->lines.back(), "LevelFadeOutEnd opacity=1");
+  Frames(120);
+  EXPECT_EQ(recorder.count, 3);
 }
 
 TEST_F(FPSPlayerTest, FadeOutStandsStillAtTimeScaleZero) {
