@@ -219,10 +219,12 @@ class SceneReader final : public FieldParseContext {
           Fail(item, fmt::format("included file '{}' must be a relative path that stays inside the scene directory "
                                  "{} (symbolic links included)",
                                  name, sceneDir.string()));
+        // Named as the scene file is named: beside it, as written.
+        const std::string label = (std::filesystem::path(*files_.front()).parent_path() / name).string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(resolved, ec))
-          Fail(item, fmt::format("included file '{}' does not exist ({})", name, (baseDir / name).string()));
-        files_.push_back(std::make_shared<const std::string>((baseDir / name).string()));
+          Fail(item, fmt::format("included file '{}' does not exist ({})", name, label));
+        files_.push_back(std::make_shared<const std::string>(label));
         included_.push_back(ReadYamlFile(resolved, *files_.back(), limits_));
         parts.emplace_back(&included_.back(), files_.back().get());
       }
