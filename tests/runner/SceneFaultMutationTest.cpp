@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 
 // A scenario and the scene files of its level whose references are removed.
 struct LevelPlay {
-  const char* scenario;  // under scenarios/
-  const char* scene;     // the scene it plays, which includes the files
+  const char* scenario;            // under scenarios/
+  const char* scene;               // the scene it plays, which includes the files
   std::vector<const char*> files;  // under scenes/
 };
 
@@ -218,8 +218,8 @@ class MutationFinder {
   }
 
   void Add(const std::string& cls, const std::string& field, SourceMark at, const std::string& entry) {
-    found_.push_back({file_, cls, field,
-                      fmt::format("{}:{}:{} {}.{}{}", file_, at.line, at.column, cls, field, entry), Emitted(root_)});
+    found_.push_back({file_, cls, field, fmt::format("{}:{}:{} {}.{}{}", file_, at.line, at.column, cls, field, entry),
+                      Emitted(root_)});
   }
 
   std::string file_;
@@ -406,7 +406,8 @@ class Judges {
     WriteAll(path, originals_.at(path));
     std::string message;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(r.pipe, buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(r.pipe, buffer, sizeof buffer)) > 0;)
+      message.append(buffer, static_cast<std::size_t>(n));
     ::close(r.pipe);
     std::pair<Verdict, std::string> result{Verdict::Crashed, fmt::format("wait status {}", status)};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !message.empty()) {
@@ -458,7 +459,8 @@ TEST(SceneFaultMutation, EveryRemovedReferenceIsRefusedReportedOrOptional) {
     const auto& [verdict, detail] = judges.Results()[i];
     ++counts[verdict];
     if (verdict == Verdict::Silent || verdict == Verdict::Unnamed || verdict == Verdict::Crashed)
-      failures += fmt::format("{} ({}): {}\n  {}\n", job.mutation.what, job.play->scenario, VerdictName(verdict), detail);
+      failures +=
+          fmt::format("{} ({}): {}\n  {}\n", job.mutation.what, job.play->scenario, VerdictName(verdict), detail);
   }
   for (const auto& [verdict, n] : counts) std::printf("%4d %s\n", n, VerdictName(verdict));
   std::printf("%4zu references removed\n", judges.Jobs().size());
