@@ -45,6 +45,7 @@ const LevelPlay kPlays[] = {
     {"combat_level18.scn", "GamePlaykyn", {"GamePlaykyn/Level18.yaml", "fragments/FistFighters.yaml"}},
     {"combat_second_level.scn", "MainGamePlay", {"MainGamePlay/Level02.yaml", "fragments/FistFighters.yaml"}},
     {"prison_level4.scn", "GamePlaykyn", {"GamePlaykyn/Level04.yaml"}},
+    {"prison_level5.scn", "GamePlaykyn", {"GamePlaykyn/Level05.yaml"}},
 };
 
 // Fields the rules call optional, or allow to be empty: without them the component
@@ -386,7 +387,13 @@ class Judges {
     if (child < 0) std::abort();
     if (child == 0) {
       ::close(ends[0]);
-      auto [verdict, detail] = Judge(*job.play, *job.script, slots_[r.slot]->Dir(), *job.baseline, job.mutation);
+      std::pair<Verdict, std::string> judged;
+      try {
+        judged = Judge(*job.play, *job.script, slots_[r.slot]->Dir(), *job.baseline, job.mutation);
+      } catch (const std::exception& e) {
+        judged = {Verdict::Crashed, std::string("an exception left the play: ") + e.what()};
+      }
+      auto& [verdict, detail] = judged;
       if (detail.size() > kDetail) detail.resize(kDetail);
       const std::string message = std::to_string(static_cast<int>(verdict)) + " " + detail;
       for (std::size_t sent = 0; sent < message.size();) {
