@@ -257,7 +257,16 @@ ScenarioResult PlayLevelOn(const fs::path& scenes, const Script& script) {
   return PlayLevelOn(std::make_shared<SceneLibrary>(scenes), script);
 }
 
-enum class Verdict { RefusedAtLoad, ReportedAtPlay, Unchanged, OptionalAbsent, Silent, Unnamed, Crashed };
+enum class Verdict {
+  RefusedAtLoad,
+  ReportedAtPlay,
+  Unchanged,
+  OptionalAbsent,
+  Silent,
+  Unnamed,
+  OptionalReported,
+  Crashed
+};
 
 const char* VerdictName(Verdict v) {
   switch (v) {
@@ -267,6 +276,7 @@ const char* VerdictName(Verdict v) {
     case Verdict::OptionalAbsent: return "optional, absent without a report";
     case Verdict::Silent: return "play changed without a report";
     case Verdict::Unnamed: return "reported without naming the scene, object, component and field";
+    case Verdict::OptionalReported: return "an optional field's absence reported";
     case Verdict::Crashed: return "crashed";
   }
   return "?";
@@ -293,10 +303,11 @@ std::pair<Verdict, std::string> Judge(const LevelPlay& play, const Script& scrip
     faults += line + "\n";
     named = named || std::regex_search(line, fault);
   }
-  if (named) return {Verdict::ReportedAtPlay, faults};
+  const Optional* optional = FindOptional(m.cls, m.field, m.file);
+  if (named) return {optional ? Verdict::OptionalReported : Verdict::ReportedAtPlay, faults};
   if (!faults.empty()) return {Verdict::Unnamed, faults};
   if (r.passed && Played(r) == baseline) return {Verdict::Unchanged, ""};
-  if (const Optional* o = FindOptional(m.cls, m.field, m.file)) return {Verdict::OptionalAbsent, o->rule};
+  if (optional) return {Verdict::OptionalAbsent, optional->rule};
   return {Verdict::Silent, r.passed ? "the trace differs" : r.failure};
 }
 
@@ -465,7 +476,8 @@ TEST(SceneFaultMutation, EveryRemovedReferenceIsRefusedReportedOrOptional) {
     const Job& job = judges.Jobs()[i];
     const auto& [verdict, detail] = judges.Results()[i];
     ++counts[verdict];
-    if (verdict == Verdict::Silent || verdict == Verdict::Unnamed || verdict == Verdict::Crashed)
+    if (verdict == Verdict::Silent || verdict == Verdict::Unnamed || verdict == Verdict::OptionalReported ||
+        verdict == Verdict::Crashed)
       failures +=
           fmt::format("{} ({}): {}\n  {}\n", job.mutation.what, job.play->scenario, VerdictName(verdict), detail);
   }
