@@ -260,6 +260,24 @@ TEST_F(HealthTest, TheHitEffectLooksAcrossTheCharacterAndGoesAfterHalfASecond) {
   EXPECT_EQ(world.FaultCount(), 0u);
 }
 
+// The health bar is optional: without one, every hit does all the rest and nothing
+// is reported.
+TEST_F(HealthTest, WithoutAHealthBarHitsSkipOnlyTheBar) {
+  Character c = MakeCharacter(world, "Enemy");
+  c.health->HealthBar = nullptr;
+  GameObject& fist = MakeHitter(world, 25);
+  Frames(world, 1);
+  c.health->OnHit(*fist.GetComponent<Collider>());
+  EXPECT_TRUE(c.anim->GetTrigger("Bodyhit"));
+  c.health->OnHit(ContactWith(fist, {0, 1, 1}));
+  RunFor(world, 2.1);  // the scheduled hide of a bar that is not there
+  EXPECT_EQ(c.health->hp, 50);
+  EXPECT_NEAR(c.object->Position().z, -0.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(c.bar->FillAmount(), 1.0f) << "the image that is no longer the bar is left alone";
+  EXPECT_FALSE(c.barHolder->ActiveSelf());
+  EXPECT_EQ(world.FaultCount(), 0u);
+}
+
 TEST_F(HealthTest, HitsWithoutADamageGiverOnlyReact) {
   Character c = MakeCharacter(world, "Enemy");
   GameObject& stick = world.CreateObject("Stick");

@@ -237,6 +237,32 @@ TEST_F(LevelHandlersTest, ConversationEndWakesTheCharacters) {
   EXPECT_TRUE(Object("/FPS Controls").GetComponent<Canvas>()->Enabled());
 }
 
+// The characters woken by a conversation may be none; the striking jobs index their
+// watchers, and a missing one is reported naming the field, once per handler that
+// needs it, while the run goes on.
+TEST_F(LevelHandlersTest, TheConversationsCharactersMayBeNoneTheJobsWatchersMustBeThere) {
+  Play(3);
+  Events().enemyafterconv.clear();
+  Content("Conversation").SetActive(true);
+  Object("/FPS Controls").GetComponent<Canvas>()->SetEnabled(false);
+  PressContent("Conversation/Done");
+  EXPECT_FALSE(Content("Enemies/Inmate 1").GetComponent<FightingPed_AA>()->Enabled());
+  EXPECT_TRUE(Object("/FPS Controls").GetComponent<Canvas>()->Enabled());
+  EXPECT_EQ(world().FaultCount(), 0u) << Faults();
+
+  Play(4);
+  Events().enemyafterconv.resize(1);
+  Stroke(1.0);  // watched by entry 0; its end sets both watchers back
+  ASSERT_EQ(world().FaultCount(), 1u) << Faults();
+  const std::string fault = Faults();
+  EXPECT_NE(fault.find("scene \"GamePlaykyn\""), std::string::npos) << fault;
+  EXPECT_NE(fault.find("object /Level04 ("), std::string::npos) << fault;
+  EXPECT_NE(fault.find("component LevelHandlers ("), std::string::npos) << fault;
+  EXPECT_NE(fault.find("field \"enemyafterconv\": has no entry 1 (it holds 1) (in btnOn)"), std::string::npos) << fault;
+  Frames(0.5);
+  EXPECT_EQ(world().FaultCount(), 1u) << "the run goes on";
+}
+
 TEST_F(LevelHandlersTest, PauseButtonOfTheJob) {
   Play(4);
   PressContent("Strike Controls/Pause");

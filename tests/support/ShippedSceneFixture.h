@@ -28,8 +28,9 @@
 namespace cb::test {
 
 // The shipped build list in a directory of this test process (test processes run
-// side by side), removed when the process ends. The named scenes are links to the
-// shipped files, with their folders and the shared fragments.
+// side by side), removed when the process ends. The named scenes are copies of the
+// shipped files, with their folders and the shared fragments (copies: a scene file
+// may not lead outside its directory through a link).
 class ShippedSceneDirectory {
  public:
   explicit ShippedSceneDirectory(const std::vector<std::string>& shipped) {
@@ -38,7 +39,7 @@ class ShippedSceneDirectory {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const fs::path from(CELLBREAK_SCENES_DIR);
-    fs::create_symlink(from / "fragments", dir_ / "fragments");
+    fs::copy(from / "fragments", dir_ / "fragments", fs::copy_options::recursive);
     const SceneLibrary real(from);
     std::string list = "scenes:\n";
     for (const std::string& name : real.Names()) {
@@ -47,8 +48,8 @@ class ShippedSceneDirectory {
         std::ofstream(dir_ / (name + ".yaml")) << "objects: []\n";
         continue;
       }
-      fs::create_symlink(from / (name + ".yaml"), dir_ / (name + ".yaml"));
-      if (fs::is_directory(from / name)) fs::create_symlink(from / name, dir_ / name);
+      fs::copy_file(from / (name + ".yaml"), dir_ / (name + ".yaml"));
+      if (fs::is_directory(from / name)) fs::copy(from / name, dir_ / name, fs::copy_options::recursive);
     }
     std::ofstream(dir_ / "build.yaml") << list;
     library_ = std::make_shared<SceneLibrary>(dir_);

@@ -35,11 +35,11 @@ std::string Component::FieldNameAt(const void* field) const {
 }
 
 void Component::FailField(const void* field, const std::string& what) const {
-  throw SceneDataFault(FieldNameAt(field), what);
+  throw SceneDataFault(FieldNameAt(field), what, this);
 }
 
 void Component::FailIndex(const void* field, std::size_t index, std::size_t size) const {
-  throw SceneDataFault(FieldNameAt(field), fmt::format("has no entry {} (it holds {})", index, size));
+  throw SceneDataFault(FieldNameAt(field), fmt::format("has no entry {} (it holds {})", index, size), this);
 }
 
 }  // namespace cb

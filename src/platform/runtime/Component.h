@@ -10,6 +10,7 @@
 #include "platform/reflect/ClassInfo.h"
 #include "platform/runtime/Handle.h"
 #include "platform/runtime/Sequence.h"
+#include "platform/scene/SourcePlace.h"
 
 namespace cb {
 
@@ -103,6 +104,9 @@ class Component {
 
   std::uint32_t Slot() const { return slot_; }
   std::uint32_t Generation() const { return generation_; }
+  // The scene file entry it was built from (a copy's: its original's); empty for
+  // one added by code.
+  const SourcePlace& Source() const { return source_; }
 
  private:
   friend class World;
@@ -118,6 +122,7 @@ class Component {
   bool firstFrameDone_ = false;
   bool pendingFirstFrame_ = false;
   bool inTemplate_ = false;
+  SourcePlace source_;
 };
 
 }  // namespace cb

@@ -13,6 +13,7 @@
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
+#include "platform/scene/SourcePlace.h"
 
 namespace cb {
 
@@ -81,6 +82,9 @@ class GameObject {
   World& world() const { return *world_; }
   std::uint32_t Slot() const { return slot_; }
   std::uint32_t Generation() const { return generation_; }
+  // The scene file entry it was built from (an instance's root: the instance entry;
+  // a copy: its original's); empty for one made by code.
+  const SourcePlace& Source() const { return source_; }
 
  private:
   friend class World;
@@ -96,6 +100,7 @@ class GameObject {
   bool activeInHierarchy_ = false;
   bool template_ = false;
   bool pendingDestroy_ = false;
+  SourcePlace source_;
 };
 
 template <class T>

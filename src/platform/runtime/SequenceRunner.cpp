@@ -48,7 +48,8 @@ bool SequenceRunner::Run(World& world, std::size_t index) {
     try {
       std::rethrow_exception(error);
     } catch (const SceneDataFault& fault) {
-      if (owner) world.ReportFault(*owner, "a sequence", fault.Field(), fault.what());
+      if (fault.Owner()) world.ReportFault(*fault.Owner(), "a sequence", fault.Field(), fault.what());
+      else if (owner) world.ReportFault(*owner, "a sequence", fault.Field(), fault.what());
       else world.ReportFault(fault.what());
     } catch (const std::exception& e) {
       if (owner) world.ReportFault(*owner, "a sequence", e.what());

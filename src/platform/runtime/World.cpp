@@ -324,11 +324,14 @@ void World::CloneSubtree(const GameObject& original, GameObject* parent,
   fresh->activeSelf_ = original.activeSelf_;
   fresh->localPosition = original.localPosition;
   fresh->localRotation = original.localRotation;
+  fresh->source_ = original.source_;
   GameObject& copy = Adopt(std::move(fresh), parent);
   if (!*root) *root = &copy;
   objects.emplace_back(&original, &copy);
   for (const auto& c : original.components_) {
-    components.emplace_back(c.get(), Attach(copy, c->Class(), c->enabled_));
+    Component* clone = Attach(copy, c->Class(), c->enabled_);
+    clone->source_ = c->source_;
+    components.emplace_back(c.get(), clone);
   }
   for (const GameObject* child : original.children_) CloneSubtree(*child, &copy, objects, components, root);
 }
@@ -689,13 +692,16 @@ void World::BuildScene(const SceneData& scene) {
     fresh->localPosition = data.position;
     fresh->localRotation = data.rotation;
     fresh->template_ = data.inTemplate;
+    fresh->source_ = data.source;
     links.objects.push_back(&Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]));
   }
   std::vector<std::pair<Component*, const ComponentData*>> built;
   for (std::size_t i = 0; i < scene.objects.size(); ++i) {
     GameObject& object = *links.objects[i];
     for (const ComponentData& cd : scene.objects[i].components) {
-      built.emplace_back(Attach(object, *cd.cls, cd.enabled), &cd);
+      Component* c = Attach(object, *cd.cls, cd.enabled);
+      c->source_ = cd.source;
+      built.emplace_back(c, &cd);
     }
   }
   for (auto& [c, cd] : built)
@@ -758,18 +764,27 @@ std::string SceneLabel(const std::string& name, const std::string& file) {
   if (!file.empty()) scene += fmt::format(" ({})", file);
   return scene;
 }
+
+// "/Level/Enemy (scenes/Level.yaml:12), component Fighter (scenes/parts/Kit.yaml:40)":
+// the places to edit, an included file's when the entry is written there.
+std::string WhereWritten(const Component& c) {
+  std::string out = c.gameObject().Path();
+  if (const std::string place = c.gameObject().Source().Describe(); !place.empty()) out += " (" + place + ")";
+  out += ", component " + c.Class().name;
+  if (const std::string place = c.Source().Describe(); !place.empty()) out += " (" + place + ")";
+  return out;
+}
 }  // namespace
 
 void World::ReportFault(const Component& where, std::string_view hook, const std::string& field,
                         const std::string& what) {
-  ReportFault(fmt::format("scene {}: object {}, component {}, field \"{}\": {} (in {})",
-                          SceneLabel(sceneName_, sceneFile_), where.gameObject().Path(), where.Class().name, field,
-                          what, hook));
+  ReportFault(fmt::format("scene {}: object {}, field \"{}\": {} (in {})", SceneLabel(sceneName_, sceneFile_),
+                          WhereWritten(where), field, what, hook));
 }
 
 void World::ReportFault(const Component& where, std::string_view hook, const std::string& what) {
-  ReportFault(fmt::format("scene {}: object {}, component {}: {} threw: {}", SceneLabel(sceneName_, sceneFile_),
-                          where.gameObject().Path(), where.Class().name, hook, what));
+  ReportFault(fmt::format("scene {}: object {}: {} threw: {}", SceneLabel(sceneName_, sceneFile_), WhereWritten(where),
+                          hook, what));
 }
 
 }  // namespace cb

@@ -297,7 +297,7 @@ void World::Guarded(Component& c, std::string_view hook, F&& f) {
   try {
     f();
   } catch (const SceneDataFault& fault) {
-    ReportFault(c, hook, fault.Field(), fault.what());
+    ReportFault(fault.Owner() ? *fault.Owner() : c, hook, fault.Field(), fault.what());
   } catch (const std::exception& e) {
     ReportFault(c, hook, e.what());
   }

@@ -12,6 +12,7 @@
 #include "platform/reflect/FieldValue.h"
 #include "platform/scene/Material.h"
 #include "platform/scene/SceneValue.h"
+#include "platform/scene/SourcePlace.h"
 
 namespace cb {
 
@@ -19,7 +20,7 @@ struct ComponentData {
   const ClassInfo* cls = nullptr;
   bool enabled = true;
   std::vector<std::pair<const FieldInfo*, FieldValue>> fields;  // only those the file sets
-  SourceMark mark;
+  SourcePlace source;
 };
 
 struct ObjectData {
@@ -33,7 +34,7 @@ struct ObjectData {
   bool inTemplate = false;
   std::vector<int> children;
   std::vector<ComponentData> components;
-  SourceMark mark;
+  SourcePlace source;  // an instance's root: the instance entry
 };
 
 struct SceneData {

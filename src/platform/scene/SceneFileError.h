@@ -25,16 +25,24 @@ class SceneFileError : public std::runtime_error {
   std::string message_;
 };
 
+class Component;
+
 // A reference in scene data that a handler needed and found empty or out of range.
 // Thrown inside a hook or handler; the world catches it, reports it with the scene,
 // object and component, and aborts only that hook or handler.
 class SceneDataFault : public std::runtime_error {
  public:
-  SceneDataFault(std::string field, const std::string& what) : std::runtime_error(what), field_(std::move(field)) {}
+  // `owner`: the component whose field it is, when it is not the one whose hook or
+  // handler runs (a relay calling into another component). It is alive where the
+  // fault is caught: components are destroyed only between frames.
+  SceneDataFault(std::string field, const std::string& what, const Component* owner = nullptr)
+      : std::runtime_error(what), field_(std::move(field)), owner_(owner) {}
   const std::string& Field() const { return field_; }
+  const Component* Owner() const { return owner_; }
 
  private:
   std::string field_;
+  const Component* owner_;
 };
 
 }  // namespace cb

@@ -7,16 +7,6 @@
 
 namespace cb {
 
-namespace {
-// Scene files named by the build list stay inside the scene directory.
-bool IsSafeRelative(const std::filesystem::path& p) {
-  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
-  for (const auto& part : p)
-    if (part == "..") return false;
-  return true;
-}
-}  // namespace
-
 SceneLibrary::SceneLibrary(std::filesystem::path directory) : directory_(std::move(directory)) {
   const std::filesystem::path listFile = directory_ / "build.yaml";
   const std::string label = listFile.string();
@@ -30,11 +20,12 @@ SceneLibrary::SceneLibrary(std::filesystem::path directory) : directory_(std::mo
     if (!name || !file || !name->IsScalar() || !file->IsScalar() || entry.entries.size() != 2)
       fail(entry, "each build list entry is {name: SCENE NAME, file: FILE}");
     if (files_.count(name->scalar)) fail(*name, fmt::format("scene '{}' is listed twice", name->scalar));
-    const std::filesystem::path relative(file->scalar);
-    if (!IsSafeRelative(relative))
-      fail(*file, fmt::format("scene file '{}' must be a relative path inside the scene directory", file->scalar));
+    if (ResolveSceneFile(directory_, directory_, file->scalar).empty())
+      fail(*file, fmt::format("scene file '{}' must be a relative path that stays inside the scene directory "
+                              "(symbolic links included)",
+                              file->scalar));
     names_.push_back(name->scalar);
-    files_.emplace(name->scalar, directory_ / relative);
+    files_.emplace(name->scalar, ListedFile{file->scalar, file->mark});
   }
 }
 
@@ -46,7 +37,18 @@ std::shared_ptr<const SceneData> SceneLibrary::Get(std::string_view name) const 
   std::lock_guard lock(mutex_);
   auto it = parsed_.find(name);
   if (it != parsed_.end()) return it->second;
-  auto scene = std::make_shared<SceneData>(ParseSceneFile(file->second, std::string(name), file->second.string()));
+  // Resolved again at each read: a link may have changed since the list was read.
+  const std::filesystem::path resolved = ResolveSceneFile(directory_, directory_, file->second.relative);
+  const std::string listLabel = (directory_ / "build.yaml").string();
+  if (resolved.empty())
+    throw SceneFileError(listLabel, file->second.mark,
+                         fmt::format("scene file '{}' leads outside the scene directory", file->second.relative));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(resolved, ec))
+    throw SceneFileError(listLabel, file->second.mark,
+                         fmt::format("scene file '{}' of scene '{}' does not exist", file->second.relative, name));
+  auto scene = std::make_shared<SceneData>(
+      ParseSceneFile(resolved, std::string(name), (directory_ / file->second.relative).string(), {}, directory_));
   for (std::size_t i = 0; i < names_.size(); ++i)
     if (names_[i] == name) scene->buildPosition = static_cast<int>(i);
   parsed_.emplace(std::string(name), scene);

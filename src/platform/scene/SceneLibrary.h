@@ -18,6 +18,8 @@ namespace cb {
 class SceneLibrary {
  public:
   // Reads `build.yaml` in the directory; throws SceneFileError on a broken list.
+  // Every listed file, and every file a scene includes, must lie inside the
+  // directory with symbolic links followed.
   explicit SceneLibrary(std::filesystem::path directory);
 
   // The parsed scene; throws SceneFileError for a broken file and
@@ -33,7 +35,11 @@ class SceneLibrary {
  private:
   std::filesystem::path directory_;
   std::vector<std::string> names_;  // by build position
-  std::map<std::string, std::filesystem::path, std::less<>> files_;
+  struct ListedFile {
+    std::string relative;  // as the build list writes it
+    SourceMark mark;       // where it writes it
+  };
+  std::map<std::string, ListedFile, std::less<>> files_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::shared_ptr<const SceneData>, std::less<>> parsed_;
 };

@@ -29,7 +29,7 @@ class DocumentChecker final : public YAML::EventHandler {
  public:
   DocumentChecker(const std::string& file, int maxDepth) : file_(file), maxDepth_(maxDepth) {}
 
-  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentStart(const YAML::Mark& mark) override { documentStart_ = mark; }
   void OnDocumentEnd() override {}
   void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { Node(mark, anchor, nullptr); }
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
@@ -86,7 +86,13 @@ class DocumentChecker final : public YAML::EventHandler {
   }
   void Close() { stack_.pop_back(); }
 
+ public:
+  // Where the last document read starts (its first token).
+  SourceMark DocumentStart() const { return MarkOf(documentStart_); }
+
+ private:
   const std::string& file_;
+  YAML::Mark documentStart_;
   int maxDepth_;
   std::vector<Level> stack_;
 };
@@ -128,7 +134,8 @@ SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabe
     DocumentChecker checker(fileLabel, limits.maxDepth);
     parser.HandleNextDocument(checker);
     if (parser.HandleNextDocument(checker))
-      throw SceneFileError(fileLabel, {}, "a scene file holds one YAML document, this one holds more");
+      throw SceneFileError(fileLabel, checker.DocumentStart(),
+                           "a scene file holds one YAML document; a second one starts here");
     YAML::Node root = YAML::Load(text);
     return Convert(root);
   } catch (const YAML::Exception& e) {
@@ -192,12 +199,13 @@ std::string ClassText(const SceneValue& component) {
 class SceneReader final : public FieldParseContext {
  public:
   SceneReader(const std::string& file, const SceneLimits& limits, SceneData& out) : limits_(limits), scene_(out) {
-    files_.push_back(file);
-    file_ = &files_.back();
+    files_.push_back(std::make_shared<const std::string>(file));
+    file_ = files_.back().get();
   }
 
-  // `baseDir` is where included files are looked up; empty: no includes allowed.
-  void Read(const SceneValue& root, const std::filesystem::path& baseDir) {
+  // `baseDir` is where included files are looked up (empty: no includes allowed);
+  // they must lie inside `sceneDir` once every link is followed.
+  void Read(const SceneValue& root, const std::filesystem::path& baseDir, const std::filesystem::path& sceneDir) {
     if (!root.IsMap()) Fail(root, "a scene file is a map with 'assets', 'objects' and 'templates'");
     std::vector<std::pair<const SceneValue*, const std::string*>> parts{{&root, file_}};
     if (const SceneValue* include = root.Find("include")) {
@@ -205,14 +213,20 @@ class SceneReader final : public FieldParseContext {
       if (!include->IsList()) Fail(*include, "'include' must be a list of files");
       for (const SceneValue& item : include->items) {
         const std::string name = Text(item, "an included file");
-        const std::filesystem::path relative(name);
-        bool safe = !relative.empty() && !relative.is_absolute();
-        for (const auto& part : relative) safe = safe && part != "..";
-        if (!safe)
-          Fail(item, fmt::format("included file '{}' must be a relative path inside the scene directory", name));
-        files_.push_back((baseDir / relative).string());
-        included_.push_back(ReadYamlFile(baseDir / relative, files_.back(), limits_));
-        parts.emplace_back(&included_.back(), &files_.back());
+        const std::filesystem::path resolved = ResolveSceneFile(sceneDir, baseDir, name);
+        // Nothing of a file outside is read, so no message can show its content.
+        if (resolved.empty())
+          Fail(item, fmt::format("included file '{}' must be a relative path that stays inside the scene directory "
+                                 "{} (symbolic links included)",
+                                 name, sceneDir.string()));
+        // Named as the scene file is named: beside it, as written.
+        const std::string label = (std::filesystem::path(*files_.front()).parent_path() / name).string();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(resolved, ec))
+          Fail(item, fmt::format("included file '{}' does not exist ({})", name, label));
+        files_.push_back(std::make_shared<const std::string>(label));
+        included_.push_back(ReadYamlFile(resolved, *files_.back(), limits_));
+        parts.emplace_back(&included_.back(), files_.back().get());
       }
     }
     // An instance may come before its template, or stand in another file.
@@ -221,7 +235,7 @@ class SceneReader final : public FieldParseContext {
       file_ = file;
       ReadPart(*part, part == &root);
     }
-    file_ = &files_.front();
+    file_ = files_.front().get();
     ResolveClasses();
     ReadFields();
   }
@@ -351,6 +365,13 @@ class SceneReader final : public FieldParseContext {
         Fail(KeyAt(map, i), fmt::format("unknown key '{}' (expected one of: {})", map.entries[i].first, list));
       }
     }
+  }
+
+  std::shared_ptr<const std::string> Shared(const std::string* file) const {
+    for (const auto& f : files_)
+      if (f.get() == file) return f;
+    assert(false && "every file read is in files_");
+    return nullptr;
   }
 
   static SceneValue KeyAt(const SceneValue& map, std::size_t i) {
@@ -490,7 +511,7 @@ class SceneReader final : public FieldParseContext {
     if (!v->IsMap()) Fail(*v, "an object is a map with at least a 'name'");
     CheckKeys(*v, {"name", "tag", "layer", "active", "position", "rotation", "components", "children"});
     ObjectData o;
-    o.mark = w.value->mark;
+    o.source = {Shared(w.file), w.value->mark};
     o.parent = w.parent;
     o.inTemplate = w.inTemplate;
     const SceneValue* name = v->Find("name");
@@ -536,7 +557,7 @@ class SceneReader final : public FieldParseContext {
           Fail(c, fmt::format("more than {} components in the scene, instances included", limits_.maxComponents));
         slots.push_back(pending_.size());
         pending_.push_back({index, o.components.size(), {FieldLayer{&c, listFile, chain}}});
-        o.components.emplace_back().mark = c.mark;
+        o.components.emplace_back().source = {Shared(listFile), c.mark};
       }
     };
     addComponents(v->Find("components"), "components", file, frame);
@@ -793,7 +814,9 @@ class SceneReader final : public FieldParseContext {
     }
   }
 
-  std::deque<std::string> files_;  // the scene file and every included one
+  // The scene file and every included one; objects and components keep theirs for
+  // the reports made while the scene plays.
+  std::vector<std::shared_ptr<const std::string>> files_;
   std::deque<SceneValue> included_;
   const std::string* file_;  // the file being read, for errors
   const SceneLimits& limits_;
@@ -814,18 +837,39 @@ SceneData ParseScene(const std::string& text, const std::string& sceneName, cons
   SceneData scene;
   scene.name = sceneName;
   scene.file = fileLabel;
-  SceneReader(fileLabel, limits, scene).Read(root, {});
+  SceneReader(fileLabel, limits, scene).Read(root, {}, {});
   return scene;
 }
 
 SceneData ParseSceneFile(const std::filesystem::path& file, const std::string& sceneName, const std::string& fileLabel,
-                         const SceneLimits& limits) {
+                         const SceneLimits& limits, const std::filesystem::path& sceneDirectory) {
   SceneValue root = ReadYamlFile(file, fileLabel, limits);
   SceneData scene;
   scene.name = sceneName;
   scene.file = fileLabel;
-  SceneReader(fileLabel, limits, scene).Read(root, file.parent_path());
+  const std::filesystem::path base = file.parent_path();
+  SceneReader(fileLabel, limits, scene).Read(root, base, sceneDirectory.empty() ? base : sceneDirectory);
   return scene;
+}
+
+std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirectory,
+                                       const std::filesystem::path& directory, const std::filesystem::path& relative) {
+  namespace fs = std::filesystem;
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return {};
+  for (const auto& part : relative)
+    if (part == "..") return {};
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::absolute(sceneDirectory, ec), ec);
+  if (ec) return {};
+  // Links are followed as far as the path exists; the rest is taken as written.
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(directory / relative, ec), ec);
+  if (ec) return {};
+  auto r = resolved.begin();
+  for (auto part = root.begin(); part != root.end(); ++part, ++r) {
+    if (part->empty()) continue;  // a trailing separator
+    if (r == resolved.end() || *r != *part) return {};
+  }
+  return r == resolved.end() ? fs::path() : resolved;
 }
 
 }  // namespace cb

@@ -32,7 +32,15 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
 // Parses a scene from text; `fileLabel` names it in errors.
 SceneData ParseScene(const std::string& text, const std::string& sceneName, const std::string& fileLabel,
                      const SceneLimits& limits = {});
+// Included files are looked up beside `file` and must lie inside `sceneDirectory`
+// (default: the directory of `file`), symbolic links followed.
 SceneData ParseSceneFile(const std::filesystem::path& file, const std::string& sceneName, const std::string& fileLabel,
-                         const SceneLimits& limits = {});
+                         const SceneLimits& limits = {}, const std::filesystem::path& sceneDirectory = {});
+
+// The file that `relative` names from `directory`, with every symbolic link on the
+// way followed, when it lies inside `sceneDirectory`; an empty path when it does not
+// (or when `relative` is absolute or climbs with ".."). The file need not exist.
+std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirectory,
+                                       const std::filesystem::path& directory, const std::filesystem::path& relative);
 
 }  // namespace cb

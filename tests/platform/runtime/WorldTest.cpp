@@ -437,6 +437,19 @@ TEST_F(WorldTest, AnExceptionOutOfAHookIsOneFaultAndTheFrameGoesOn) {
   EXPECT_EQ(Calls().back(), "b.OnAfterFrame") << "the frame ran to its end";
 }
 
+// A relay whose hook reaches into another component's field: the report names the
+// component that holds the field, the one the scene must fix.
+TEST_F(WorldTest, AFaultInAnotherComponentsFieldNamesThatComponent) {
+  auto& relay = world.CreateObject("Relay").AddComponent<Scripted>();
+  auto& holder = Add(world.CreateObject("Holder"), "h");
+  relay.onFrame = [&holder](Scripted&) { holder.NeedTarget(); };
+  world.Step(kWorldFrame);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("object /Holder, component Recorder, field \"target\": reference is empty (in OnFrame)"),
+            std::string::npos)
+      << faults[0];
+}
+
 TEST_F(WorldTest, BuildingASceneInsideAFrameIsABrokenInvariant) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are off in this build";

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
             kTwoPanels + "  - name: User\n    components:\n      - class: Recorder\n        target: /Canvas/Panel\n", 9,
             17, "2 objects named 'Panel' under /Canvas"},
         BadScene{"Alias", "objects:\n  - &a {name: A}\n  - *a\n", 2, 5, "anchors are not allowed"},
-        BadScene{"TwoDocuments", "objects: []\n---\nobjects: []\n", 0, 0, "one YAML document"},
+        BadScene{"TwoDocuments", "objects: []\n---\nobjects: []\n", 2, 1, "one YAML document"},
         BadScene{"DuplicateKey", "objects:\n  - name: A\n    name: B\n", 3, 5, "duplicate key 'name'"},
         BadScene{"TooDeep", "objects: " + std::string(100, '[') + std::string(100, ']') + "\n", 1, 73,
                  "nesting deeper"},
@@ -534,6 +534,111 @@ TEST_F(SceneFiles, IncludesAndBuildListStayInsideTheSceneDirectory) {
   EXPECT_THROW(scenes.Library()->Get("Main"), SceneFileError);
   scenes.Write("build.yaml", "scenes:\n  - {name: Main, file: /etc/passwd}\n");
   EXPECT_THROW(SceneLibrary{scenes.Dir()}, SceneFileError);
+}
+
+// A link inside the scene directory that leads out of it is refused, whether the
+// build list names it or a scene includes it (or a folder on its way is the link),
+// and the message never shows the outside file's content; a link that stays inside
+// is followed.
+TEST_F(SceneFiles, LinksLeadingOutsideTheSceneDirectoryAreRefusedUnread) {
+  namespace fs = std::filesystem;
+  TempScenes outside;
+  outside.Write("secret.yaml", "objects:\n  - name: TOPSECRET\n    colour: TOPSECRET\n");
+  outside.Write("folder/secret.yaml", "objects:\n  - name: TOPSECRET\n    colour: TOPSECRET\n");
+  scenes.Write("parts/Kit.yaml", "templates:\n  - name: Kit\n");
+  fs::create_symlink(outside.Dir() / "secret.yaml", scenes.Dir() / "Linked.yaml");
+  fs::create_symlink(outside.Dir() / "folder", scenes.Dir() / "linked");
+  fs::create_symlink(scenes.Dir() / "parts/Kit.yaml", scenes.Dir() / "Kit.yaml");
+  scenes.BuildList({"Main"});
+  struct Case {
+    const char* include;
+    bool refused;
+  };
+  for (const Case& c : {Case{"Linked.yaml", true}, Case{"linked/secret.yaml", true}, Case{"Kit.yaml", false},
+                        Case{"./parts/Kit.yaml", false}}) {
+    SCOPED_TRACE(c.include);
+    scenes.Write("Main.yaml", std::string("objects: []\ninclude:\n  - ") + c.include + "\n");
+    try {
+      EXPECT_EQ(scenes.Library()->Get("Main")->name, "Main");
+      EXPECT_FALSE(c.refused);
+    } catch (const SceneFileError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      EXPECT_EQ(e.File(), (scenes.Dir() / "Main.yaml").string());
+      EXPECT_EQ(e.Mark().line, 3) << e.what();
+      EXPECT_NE(e.Message().find("stays inside the scene directory"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("TOPSECRET"), std::string::npos) << e.what();
+    }
+  }
+  scenes.Write("build.yaml", "scenes:\n  - {name: Main, file: Main.yaml}\n  - {name: Linked, file: Linked.yaml}\n");
+  try {
+    scenes.Library();
+    ADD_FAILURE() << "a listed link leading outside is taken";
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(std::string(e.what()).find("TOPSECRET"), std::string::npos) << e.what();
+    EXPECT_EQ(e.File(), (scenes.Dir() / "build.yaml").string());
+    EXPECT_EQ(e.Mark().line, 3) << e.what();
+  }
+}
+
+// Each message names the place the user must edit: the include entry for a file
+// that is missing, the build list entry for a listed one.
+TEST_F(SceneFiles, AMissingFileIsNamedWhereItIsWritten) {
+  scenes.BuildList({"Main", "Gone"});
+  scenes.Write("Main.yaml", "include:\n  - parts/Kit.yaml\n  - parts/Nope.yaml\n");
+  scenes.Write("parts/Kit.yaml", "templates:\n  - name: Kit\n");
+  try {
+    scenes.Library()->Get("Main");
+    ADD_FAILURE() << "no error";
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(e.File(), (scenes.Dir() / "Main.yaml").string());
+    EXPECT_EQ(e.Mark().line, 3);
+    EXPECT_EQ(e.Mark().column, 5);
+    EXPECT_NE(e.Message().find("included file 'parts/Nope.yaml' does not exist"), std::string::npos) << e.what();
+  }
+  try {
+    scenes.Library()->Get("Gone");
+    ADD_FAILURE() << "no error";
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(e.File(), (scenes.Dir() / "build.yaml").string());
+    EXPECT_EQ(e.Mark().line, 3);
+    EXPECT_NE(e.Message().find("scene file 'Gone.yaml' of scene 'Gone' does not exist"), std::string::npos) << e.what();
+  }
+}
+
+// A fault met at play names the file and line of the object's entry and of the
+// component's: an included file's, and for a copy of a template, the instance
+// entry and the template's component.
+TEST_F(SceneFiles, PlayTimeFaultsNameTheIncludedFileAndLineThatHoldTheObject) {
+  scenes.BuildList({"Main"});
+  scenes.Write("Main.yaml", "include: [parts/Kit.yaml, Main/Level.yaml]\nobjects:\n  - name: Root\n");
+  scenes.Write("parts/Kit.yaml", "templates:\n  - name: Kit\n    components:\n      - {class: Recorder}\n");
+  scenes.Write("Main/Level.yaml", R"(objects:
+  - name: Room
+    children:
+      - name: Desk
+        components:
+          - class: Recorder
+      - instance: Kit
+)");
+  World world({scenes.Library(), &store});
+  std::vector<std::string> faults;
+  world.SetTraceSink([&](const TraceEvent& e) {
+    if (e.kind == TraceKind::Fault) faults.push_back(e.text);
+  });
+  ASSERT_TRUE(world.LoadSceneNow("Main"));
+  const std::string level = (scenes.Dir() / "Main/Level.yaml").string();
+  const std::string kit = (scenes.Dir() / "parts/Kit.yaml").string();
+  world.InvokeByName(*world.FindPath("/Room/Desk")->GetComponent<Recorder>(), "NeedTarget");
+  GameObject& copy = world.Instantiate(*world.FindPath("/Room/Kit"), *world.FindPath("/Root"));
+  world.InvokeByName(*copy.GetComponent<Recorder>(), "NeedTarget");
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(
+      faults[0].find("object /Room/Desk (" + level + ":4), component Recorder (" + level + ":6), field \"target\""),
+      std::string::npos)
+      << faults[0];
+  EXPECT_NE(faults[1].find("object /Kit (" + level + ":7), component Recorder (" + kit + ":4), field \"target\""),
+            std::string::npos)
+      << faults[1];
 }
 
 TEST_F(SceneFiles, ASceneIsParsedOnceAndSharedBetweenLoads) {
