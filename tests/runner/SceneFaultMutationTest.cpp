@@ -72,6 +72,9 @@ const Optional kOptional[] = {
     {"FightingPed_AA", "enemycol", {}, "the fists switched on by a punch; with none the punch hits nothing"},
     {"damageGiver", "HitFx", {}, "a hit without an effect template spawns none"},
     {"NpcDamage", "MyHealth", {}, "the first-person package's health bar of an enemy is optional"},
+    {"LevelHandler", "enemyafterconv", {}, "the fighters woken when the conversation ends, which may be none"},
+    {"Destination", "NewEnemy", {}, "the enemies a volume releases, which may be none (the volume then stays armed)"},
+    {"Destination1", "NewEnemy", {}, "the enemies a volume releases, which may be none (the volume then stays armed)"},
 };
 
 const Optional* FindOptional(const std::string& cls, const std::string& field, const std::string& file) {
