@@ -18,6 +18,7 @@ declare -A allowed=(
   [second_campaign]="platform core combat second_campaign"
   [game]="platform core combat prison_campaign second_campaign game"
   [menus]="platform core menus"
+  [view]="platform core combat prison_campaign second_campaign game menus view"
 )
 
 bad=0

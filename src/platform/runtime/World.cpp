@@ -324,6 +324,7 @@ void World::CloneSubtree(const GameObject& original, GameObject* parent,
   fresh->activeSelf_ = original.activeSelf_;
   fresh->localPosition = original.localPosition;
   fresh->localRotation = original.localRotation;
+  fresh->rect = original.rect;
   GameObject& copy = Adopt(std::move(fresh), parent);
   if (!*root) *root = &copy;
   objects.emplace_back(&original, &copy);
@@ -688,6 +689,7 @@ void World::BuildScene(const SceneData& scene) {
     fresh->activeSelf_ = data.active;
     fresh->localPosition = data.position;
     fresh->localRotation = data.rotation;
+    fresh->rect = data.rect;
     fresh->template_ = data.inTemplate;
     links.objects.push_back(&Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]));
   }
