@@ -52,6 +52,8 @@ constexpr const char* kUsage =
     "  --format text|jsonl  the output format (default text)\n"
     "  -j N               play N scenario files at once, each in its own world\n"
     "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
+    "  --snapshots DIR    for every failed file, write the drawing of the game at the failure\n"
+    "                     to DIR (FILE-LINE.svg; the JUnit case names it as an attachment)\n"
     "  --help, --version\n"
     "\n"
     "exit status: 0 every expectation held, 1 one failed or the game met bad scene data,\n"
@@ -70,6 +72,7 @@ struct CommandLine {
   OutputFormat format = OutputFormat::Text;
   int jobs = 1;
   std::optional<std::string> junit;
+  std::optional<std::string> snapshots;
   bool help = false;
   bool version = false;
 };
@@ -95,6 +98,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   app.add_option("--format", format)->check(CLI::IsMember({"text", "jsonl"}));
   app.add_option("-j,--jobs", cl.jobs)->check(CLI::Range(1, 1024));
   CLI::Option* junitOption = app.add_option("--junit", junit);
+  std::string snapshots;
+  CLI::Option* snapshotsOption = app.add_option("--snapshots", snapshots);
   CLI::App* run = app.add_subcommand("run");
   run->add_option("files", cl.files);
   app.add_subcommand("play");
@@ -108,11 +113,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (scenesOption->count()) cl.scenes = scenes;
   if (storeOption->count()) cl.store = store;
   if (junitOption->count()) cl.junit = junit;
+  if (snapshotsOption->count()) cl.snapshots = snapshots;
   cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
   if (cl.help || cl.version) return cl;
   if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
   if (cl.mode == CommandLine::Mode::Console && (cl.junit || cl.jobs != 1))
     throw UsageError{"-j and --junit are for 'cellbreak run'"};
+  if (cl.mode != CommandLine::Mode::Run && cl.snapshots) throw UsageError{"--snapshots is for 'cellbreak run'"};
   if (cl.store && cl.freshStore) throw UsageError{"--store and --fresh-store exclude each other"};
   if (cl.jobs > 1 && cl.files.size() > 1 && !cl.freshStore)
     throw UsageError{"-j with several files needs --fresh-store: the files would play on one store at once"};
@@ -157,6 +164,15 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.fps = cl.fps;
   options.trace = cl.trace;
   options.format = cl.format;
+  if (cl.snapshots) {
+    std::error_code ec;
+    std::filesystem::create_directories(*cl.snapshots, ec);
+    if (ec || !std::filesystem::is_directory(*cl.snapshots, ec)) {
+      std::cerr << fmt::format("cellbreak: cannot make the snapshot directory {}\n", *cl.snapshots);
+      return kExitUsage;
+    }
+    options.snapshotDir = *cl.snapshots;
+  }
 
   std::vector<ScenarioResult> results(scripts.size());
   std::vector<std::promise<void>> done(scripts.size());

@@ -182,7 +182,7 @@ class Drawing {
   static bool Interesting(const GameObject& o) {
     return o.GetComponent<FPSPlayer>() || o.tag == "Player" || o.GetComponent<NpcDamage>() ||
            o.GetComponent<HealthManager_AA>() || o.tag == "Enemy" || o.GetComponent<CarController>() ||
-           o.GetComponent<Camera>();
+           o.GetComponent<Camera>() || o.tag == "MainCamera";
   }
 
   std::string Label(const GameObject& o, double dx = 8, double dy = -8) const {
@@ -285,7 +285,7 @@ class Drawing {
       out += Enemy(o, x, y, fighter->hp, fighter->hp <= 0);
       *labels += Label(o);
     }
-    if (const Camera* camera = o.GetComponent<Camera>(); camera && camera->Enabled()) {
+    if (const Camera* camera = o.GetComponent<Camera>(); (camera && camera->Enabled()) || o.tag == "MainCamera") {
       const glm::vec3 f = o.Forward();
       const glm::vec2 d =
           glm::length(glm::vec2(f.x, f.z)) > 1e-4f ? glm::normalize(glm::vec2(f.x, f.z)) : glm::vec2(0.0f, 1.0f);
