@@ -19,9 +19,9 @@ header h1 { font-size: 18px; margin: 0 12px 0 0; }
 button, select, input { font-size: 13px; padding: 4px 8px; }
 #status { margin-left: auto; font-size: 13px; }
 main { display: flex; gap: 10px; padding: 10px; align-items: flex-start; }
-#view { background: #fff; border: 1px solid #aaa; flex: 0 0 auto; }
-#view svg { display: block; }
-aside { flex: 1 1 320px; display: flex; flex-direction: column; gap: 8px; min-width: 300px; }
+#view { background: #fff; border: 1px solid #aaa; flex: 1 1 auto; min-width: 600px; }
+#view svg { display: block; width: 100%; height: auto; }
+aside { flex: 0 0 360px; display: flex; flex-direction: column; gap: 8px; min-width: 0; }
 section { background: #fff; border: 1px solid #aaa; padding: 6px; }
 section h2 { font-size: 13px; margin: 0 0 4px 0; }
 pre { margin: 0; font-size: 11px; max-height: 220px; overflow: auto; white-space: pre-wrap; }
@@ -74,7 +74,7 @@ const quote = (arg) => /^[^\s"#\\]+$/.test(arg) ? arg : '"' + arg.replace(/[\\"]
 
 function showResult(r) {
   const el = document.getElementById("result");
-  el.textContent = (r.ok ? "ok" : "refused: ") + (r.ok ? "" : r.message);
+  el.textContent = r.ok ? "ok" : r.message;
   el.className = r.ok ? "ok" : "refused";
   el.dataset.ok = r.ok ? "true" : "false";
 }

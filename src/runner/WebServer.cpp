@@ -88,7 +88,8 @@ struct LineResult {
 };
 
 std::string ResultJson(const LineResult& r) {
-  std::string out = fmt::format("{{\"ok\":{},\"message\":{},\"output\":[", r.ok ? "true" : "false", JsonQuote(r.message));
+  std::string out =
+      fmt::format("{{\"ok\":{},\"message\":{},\"output\":[", r.ok ? "true" : "false", JsonQuote(r.message));
   for (std::size_t i = 0; i < r.output.size(); ++i) out += (i ? "," : "") + JsonQuote(r.output[i]);
   return out + "]}";
 }
@@ -165,9 +166,7 @@ class PageGame {
   }
 
   void Touch() { lastSeen_ = Clock::now().time_since_epoch().count(); }
-  Clock::duration Idle() const {
-    return Clock::now().time_since_epoch() - Clock::duration(lastSeen_.load());
-  }
+  Clock::duration Idle() const { return Clock::now().time_since_epoch() - Clock::duration(lastSeen_.load()); }
 
   // A console line, parsed as scripts are; the commands that write files are refused.
   LineResult RunLine(Session& session, const std::string& line) {
@@ -232,8 +231,8 @@ class PageGame {
     while (!stop_) {
       if (speed_ == Speed::Paused && tasks_.empty()) wake_.wait(guard);
       else if (speed_ != Speed::Fastest && tasks_.empty())
-        wake_.wait_for(guard, std::chrono::microseconds(static_cast<int>(
-                                  1e6 / options_.fps / (speed_ == Speed::Times10 ? 10 : 1))));
+        wake_.wait_for(guard, std::chrono::microseconds(
+                                  static_cast<int>(1e6 / options_.fps / (speed_ == Speed::Times10 ? 10 : 1))));
       if (stop_) break;
       std::deque<std::function<void(Session&)>> tasks;
       tasks.swap(tasks_);
@@ -571,7 +570,7 @@ const std::string& WebServer::Token() const { return impl_->token; }
 
 std::string WebServer::Address() const {
   const std::string& bind = impl_->options.bind;
-  const std::string host = bind == "0.0.0.0" || bind == "::" ? "127.0.0.1"
+  const std::string host = bind == "0.0.0.0" || bind == "::"     ? "127.0.0.1"
                            : bind.find(':') != std::string::npos ? "[" + bind + "]"
                                                                  : bind;
   return fmt::format("http://{}:{}/?token={}", host, impl_->port, impl_->token);

@@ -497,11 +497,13 @@ class Drawing {
     if (caption.empty()) caption = detail, detail.clear();
     const double baseline = y + std::min(h, kRowHeight - 4) / 2 + 4;
     out += fmt::format("<text class=\"caption\" x=\"{}\" y=\"{}\">{}</text>", Num(x + 6), Num(baseline), Esc(caption));
-    if (!detail.empty())
-      out += fmt::format("<text class=\"name\" x=\"{}\" y=\"{}\" fill-opacity=\"0.5\">{}</text>",
-                         Num(x + std::min(w * 0.45, 180.0)), Num(baseline), Esc(detail));
+    // The object's name where the caption leaves room (about 7 px a letter).
+    const double nameX = x + std::max(w * 0.35, 7.0 * static_cast<double>(caption.size()) + 16);
+    if (!detail.empty() && nameX + 7.0 * static_cast<double>(detail.size()) < x + w * (why.empty() ? 1.0 : 0.6))
+      out += fmt::format("<text class=\"name\" x=\"{}\" y=\"{}\" fill-opacity=\"0.5\">{}</text>", Num(nameX),
+                         Num(baseline), Esc(detail));
     if (!why.empty())
-      out += fmt::format("<text class=\"why\" x=\"{}\" y=\"{}\">{}</text>", Num(x + std::min(w * 0.7, 300.0)),
+      out += fmt::format("<text class=\"why\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>", Num(x + w - 6),
                          Num(baseline), Esc(WhyShort(why)));
     return out + "</g>\n";
   }

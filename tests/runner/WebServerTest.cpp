@@ -72,8 +72,10 @@ TEST_F(WebServerTest, EveryRequestNeedsItsHostOriginAndToken) {
       {"header token", auth, "/api/scenes", 200},
       {"localhost", {{"Host", "localhost:" + std::to_string(server->Port())}}, "/?token=" + server->Token(), 200},
       // A site that has its name point at this machine (DNS rebinding).
-      {"other host", {{"Host", "attacker.example:" + std::to_string(server->Port())}},
-       "/?token=" + server->Token(), 403},
+      {"other host",
+       {{"Host", "attacker.example:" + std::to_string(server->Port())}},
+       "/?token=" + server->Token(),
+       403},
       {"other port", {{"Host", "127.0.0.1:1"}}, "/?token=" + server->Token(), 403},
       {"other origin", {{"Origin", "http://attacker.example"}}, "/?token=" + server->Token(), 403},
       {"own origin", {{"Origin", "http://" + host}}, "/?token=" + server->Token(), 200},
@@ -96,7 +98,8 @@ TEST_F(WebServerTest, EveryRequestNeedsItsHostOriginAndToken) {
 TEST_F(WebServerTest, AConsoleLineGoesThroughTheScriptParserAndFileWritingIsRefused) {
   Start();
   const std::string page = NewPage();
-  EXPECT_EQ(Command(page, "expect scene Menu"), R"(200 {"ok":true,"message":"","output":["[   0.017s] > expect scene Menu"]})");
+  EXPECT_EQ(Command(page, "expect scene Menu"),
+            R"(200 {"ok":true,"message":"","output":["[   0.017s] > expect scene Menu"]})");
   EXPECT_NE(Command(page, "press Play").find(R"("ok":true)"), std::string::npos);
   EXPECT_NE(Command(page, "expect field Probe.count 2").find(R"("ok":true)"), std::string::npos);
   const struct {
