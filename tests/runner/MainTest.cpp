@@ -203,6 +203,30 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
   EXPECT_NE(r.output.find("\"kind\":\"result\",\"passed\":false"), std::string::npos);
 }
 
+TEST_F(MainTest, ServePrintsItsAddressWithTheTokenAndWarnsOfAnotherBind) {
+  // The server runs until stopped: `timeout` ends it once it has spoken.
+  auto serve = [&](const std::string& args) {
+    const std::string command =
+        "timeout 2 '" + Program().string() + "' serve --port 0 " + args + " " + Scenes() + " 2>&1 </dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  };
+  const std::string local = serve("");
+  EXPECT_NE(local.find("cellbreak serve: open http://127.0.0.1:"), std::string::npos) << local;
+  EXPECT_NE(local.find("/?token="), std::string::npos) << local;
+  EXPECT_EQ(local.find("warning"), std::string::npos) << local;
+  const std::string other = serve("--bind 127.0.0.2");
+  EXPECT_NE(other.find("warning: listening beyond this machine"), std::string::npos) << other;
+  EXPECT_NE(other.find("open http://127.0.0.2:"), std::string::npos) << other;
+  EXPECT_EQ(Cellbreak("serve --fresh-store " + Scenes()).exit, 2);
+  EXPECT_EQ(Cellbreak("serve --port 70000 " + Scenes()).exit, 2);
+}
+
 TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
   const ProgramRun r =
       Cellbreak("play --fresh-store " + Scenes(), "scene Menu\\nbuttons\\nexpect scene Menu\\nhistory\\n!3\\nquit\\n");
