@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/runtime/World.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
 #include "runner/Script.h"

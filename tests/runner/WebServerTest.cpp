@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
