@@ -157,25 +157,32 @@ class Drawing {
   double PY(double z) const { return kMapY + pad_ + (bounds_.maxZ - z) * scale_; }
   std::string Point(const glm::vec3& p) const { return Num(PX(p.x)) + "," + Num(PY(p.z)); }
 
+  // The map frames what is there to see; a ground or wall far larger than the
+  // play area (above kLargestFitted across) is drawn cut at the frame instead.
+  static constexpr double kLargestFitted = 150;
+
   void FitMap() {
+    Bounds large;
     for (const GameObject* o : objects_) {
       if (OnScreen(*o)) continue;
       for (const Collider* c : o->GetComponents<Collider>()) {
         const ColliderShape s = c->WorldShape();
-        bounds_.Add(s.min.x, s.min.z);
-        bounds_.Add(s.max.x, s.max.z);
+        Bounds& into = std::max(s.max.x - s.min.x, s.max.z - s.min.z) > kLargestFitted ? large : bounds_;
+        into.Add(s.min.x, s.min.z);
+        into.Add(s.max.x, s.max.z);
       }
       if (Interesting(*o)) bounds_.Add(o->Position().x, o->Position().z);
       if (const WaypointFollower* f = o->GetComponent<WaypointFollower>())
         for (const ObjectRef& p : f->points)
           if (const GameObject* point = p.Get()) bounds_.Add(point->Position().x, point->Position().z);
     }
+    if (bounds_.Empty()) bounds_ = large;
     if (bounds_.Empty()) bounds_ = {-10, 10, -10, 10};
     const double extent = std::max({bounds_.maxX - bounds_.minX, bounds_.maxZ - bounds_.minZ, 4.0});
     // Centre the smaller side.
     const double cx = (bounds_.minX + bounds_.maxX) / 2, cz = (bounds_.minZ + bounds_.maxZ) / 2;
     bounds_ = {cx - extent / 2, cx + extent / 2, cz - extent / 2, cz + extent / 2};
-    pad_ = 30;
+    pad_ = 60;  // room for the labels of what stands at the edge
     scale_ = (kMapSize - 2 * pad_) / extent;
   }
 
@@ -212,7 +219,10 @@ class Drawing {
 
   std::string Map() {
     FitMap();
-    std::string out = "<g id=\"map\">\n";
+    std::string out = fmt::format(
+        "<clipPath id=\"map-clip\"><rect x=\"{0}\" y=\"{1}\" width=\"{2}\" height=\"{2}\"/></clipPath>\n"
+        "<g id=\"map\" clip-path=\"url(#map-clip)\">\n",
+        Num(kMapX), Num(kMapY), Num(kMapSize));
     out += fmt::format("<rect class=\"map-bg\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>\n", Num(kMapX),
                        Num(kMapY), Num(kMapSize), Num(kMapSize));
     std::string solids, volumes, routes, actors, labels;

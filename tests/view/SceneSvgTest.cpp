@@ -73,12 +73,16 @@ TEST_F(SceneSvgTest, TheMapShowsWhatIsInTheWorld) {
   Element(svg, "class=\"camera\" data-object=\"/Main Camera\"");
   for (const char* label : {">Player<", ">Guard<", ">Van<", ">Exit Zone<", ">Main Camera<"})
     EXPECT_EQ(Count(svg, label), 1) << label;
-  Element(svg, "class=\"scale-bar\"");
+  // The map frames the yard (50 m from the camera to the wall), not the ground
+  // under it, which it cuts.
+  EXPECT_EQ(Attr(Element(svg, "class=\"scale-bar\""), "data-metres"), "10");
+  Element(svg, "class=\"collider\" data-object=\"/Ground\"");
+  Element(svg, "<g id=\"map\" clip-path=\"url(#map-clip)\"");
   Element(svg, "class=\"north-arrow\"");
   Element(svg, "class=\"legend\"");
 
   // North is up: the wall (z 30) is drawn above the player (z 0).
-  const std::string wall = Attr(Element(svg, "class=\"collider\" data-object"), "points");
+  const std::string wall = Attr(Element(svg, "class=\"collider\" data-object=\"/Wall\""), "points");
   const double wallTop = std::stod(wall.substr(wall.find(',') + 1));
   const double playerY = std::stod(Attr(Element(svg, "class=\"player\" data-object"), "cy"));
   EXPECT_LT(wallTop, playerY);
