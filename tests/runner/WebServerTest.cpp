@@ -17,8 +17,9 @@ namespace {
 
 class WebServerTest : public ::testing::Test {
  protected:
-  void Start(ProgressStore* store = nullptr) {
+  void Start(ProgressStore* store = nullptr, const std::string& bind = "127.0.0.1") {
     WebServerOptions options;
+    options.bind = bind;
     options.scenes = test::RunnerFixtureScenes();
     options.store = store;
     options.port = 0;
@@ -187,6 +188,16 @@ TEST_F(WebServerTest, ListensOnTheLoopbackAddressOnly) {
   httplib::Client other("127.0.0.2", server->Port());
   other.set_connection_timeout(2, 0);
   EXPECT_FALSE(other.Get("/?token=" + server->Token()));
+}
+
+TEST_F(WebServerTest, OnAWildcardBindTheOriginMustBeTheHostItWasReachedBy) {
+  Start(nullptr, "0.0.0.0");
+  const std::string port = std::to_string(server->Port());
+  const httplib::Headers named = {{"Host", "box.lan:" + port}, {"Origin", "http://box.lan:" + port}};
+  const httplib::Headers crossed = {{"Host", "box.lan:" + port}, {"Origin", "http://attacker.example"}};
+  EXPECT_EQ(client->Get("/?token=" + server->Token(), named)->status, 200);
+  EXPECT_EQ(client->Get("/?token=" + server->Token(), crossed)->status, 403);
+  EXPECT_EQ(client->Get("/", named)->status, 403);  // and the token still
 }
 
 }  // namespace
