@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 WERROR    ?= OFF
 
-.PHONY: all deps configure build test run bench sanitize clang format format-check tidy clean
+.PHONY: all deps configure build test test-web screenshot run bench sanitize clang format format-check tidy clean
 
 all: build
 
@@ -22,6 +22,16 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The browser view in headless Chromium (also part of `make test` where Chromium
+# is installed); its screenshot lands in $(BUILD)/serve.png, and `make screenshot`
+# puts a fresh one in docs/ for the README.
+test-web: build
+	@scripts/install-deps.sh --web
+	cd $(BUILD) && ctest --output-on-failure -R '^web$$'
+
+screenshot: test-web
+	cp $(BUILD)/serve.png docs/serve.png
 
 run: build
 	$(BUILD)/cellbreak run --fresh-store --trace scenarios/demo.scn

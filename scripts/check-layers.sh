@@ -19,6 +19,7 @@ declare -A allowed=(
   [second_campaign]="platform core combat vehicles prison_campaign second_campaign"
   [game]="platform core combat vehicles prison_campaign second_campaign game"
   [menus]="platform core menus"
+  [view]="platform core combat prison_campaign second_campaign game menus view"
 )
 
 bad=0

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# With --clang also the compiler and checker that `make clang` and `make tidy` use.
+# With --clang also the compiler and checker that `make clang` and `make tidy` use;
+# with --web the browser and Node.js that `make test-web` drives (and its npm packages).
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config clang-format
   libyaml-cpp-dev libsqlite3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libfmt-dev libedit-dev
+  libcli11-dev libfmt-dev libedit-dev libcpp-httplib-dev
 )
 [ "${1:-}" = "--clang" ] && packages+=(clang clang-tidy)
+[ "${1:-}" = "--web" ] && packages+=(chromium nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+# Node.js from another source may bring its own npm: only ask for one that is missing.
+if [ "${1:-}" = "--web" ] && command -v npm >/dev/null; then
+  missing=("${missing[@]/npm/}")
+  read -ra missing <<<"${missing[*]}"
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${missing[@]}"
+fi
+# The web test's own packages, as package-lock.json pins them (no browser download).
+if [ "${1:-}" = "--web" ]; then
+  cd "$(dirname "$0")/../tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+fi

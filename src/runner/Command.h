@@ -138,6 +138,10 @@ struct Buttons : InspectionVerb {};
 struct Trace {
   bool on = false;
 };
+// Writes the drawing of the world now (an SVG file).
+struct Snapshot {
+  std::string file;
+};
 struct History : ConsoleVerb {};
 struct Quit : ConsoleVerb {};
 
@@ -152,7 +156,7 @@ constexpr VerbKind KindOf = std::is_base_of_v<CheckVerb, T>        ? VerbKind::C
 using CommandBody = std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil,
                                  cmd::Frames, cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter,
                                  cmd::Move, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
-                                 cmd::Store, cmd::Buttons, cmd::Trace, cmd::History, cmd::Quit>;
+                                 cmd::Store, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

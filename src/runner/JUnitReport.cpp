@@ -63,7 +63,10 @@ std::string JUnitReport::Xml(const std::vector<ScenarioResult>& results) {
     if (!r.passed)
       out += fmt::format("      <failure message=\"{}\" type=\"{}\">{}</failure>\n", Escape(r.failure),
                          r.fault ? "scene-data fault" : "expectation", Text(r.failure));
-    out += fmt::format("      <system-out>{}</system-out>\n", Text(r.output));
+    // The attachment line is how CI servers find a file that belongs to the case.
+    std::string output = r.output;
+    if (!r.snapshot.empty()) output += fmt::format("[[ATTACHMENT|{}]]\n", r.snapshot);
+    out += fmt::format("      <system-out>{}</system-out>\n", Text(output));
     out += "    </testcase>\n";
   }
   out += "  </testsuite>\n</testsuites>\n";

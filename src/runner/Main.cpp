@@ -29,6 +29,7 @@
 #include "runner/Scenario.h"
 #include "runner/Script.h"
 #include "runner/Session.h"
+#include "runner/WebServer.h"
 
 namespace cb {
 
@@ -41,6 +42,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: cellbreak [play] [OPTIONS]        the interactive console, from the scene \"Startkyn\"\n"
     "       cellbreak run [OPTIONS] FILE...   play scenario files, each from a fresh engine\n"
+    "       cellbreak serve [OPTIONS]         a browser view of the game, to watch and play\n"
     "\n"
     "options:\n"
     "  --scenes DIR       the scene directory (default: $CELLBREAK_SCENES, else the shipped scenes/)\n"
@@ -57,6 +59,11 @@ constexpr const char* kUsage =
     "  --format text|jsonl  the output format (default text)\n"
     "  -j N               play N scenario files at once, each in its own world\n"
     "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
+    "  --snapshots DIR    for every failed file, write the drawing of the game at the failure\n"
+    "                     to DIR (FILE-LINE.svg; the JUnit case names it as an attachment)\n"
+    "  --port N           serve: the port (default 8080; 0 picks a free one)\n"
+    "  --bind ADDRESS     serve: listen on ADDRESS instead of 127.0.0.1 only (anyone who can\n"
+    "                     reach it and has the printed token can drive the game)\n"
     "  --help, --version\n"
     "\n"
     "exit status: 0 every expectation held, 1 one failed or the game met bad scene data,\n"
@@ -64,7 +71,7 @@ constexpr const char* kUsage =
     "In the console, 'help' lists the commands of the scenario language.\n";
 
 struct CommandLine {
-  enum class Mode { Console, Run } mode = Mode::Console;
+  enum class Mode { Console, Run, Serve } mode = Mode::Console;
   std::vector<std::string> files;
   std::optional<std::string> scenes;
   std::optional<std::string> store;
@@ -76,6 +83,9 @@ struct CommandLine {
   OutputFormat format = OutputFormat::Text;
   int jobs = 1;
   std::optional<std::string> junit;
+  std::optional<std::string> snapshots;
+  int port = 8080;
+  std::string bind = "127.0.0.1";
   bool help = false;
   bool version = false;
 };
@@ -102,16 +112,23 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   app.add_option("--format", format)->check(CLI::IsMember({"text", "jsonl"}));
   app.add_option("-j,--jobs", cl.jobs)->check(CLI::Range(1, 1024));
   CLI::Option* junitOption = app.add_option("--junit", junit);
+  std::string snapshots;
+  CLI::Option* snapshotsOption = app.add_option("--snapshots", snapshots);
   CLI::App* run = app.add_subcommand("run");
   run->add_option("files", cl.files);
   app.add_subcommand("play");
+  CLI::App* serve = app.add_subcommand("serve");
+  serve->add_option("--port", cl.port)->check(CLI::Range(0, 65535));
+  serve->add_option("--bind", cl.bind);
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     throw UsageError{e.what()};
   }
-  cl.mode = run->parsed() ? CommandLine::Mode::Run : CommandLine::Mode::Console;
+  cl.mode = run->parsed()     ? CommandLine::Mode::Run
+            : serve->parsed() ? CommandLine::Mode::Serve
+                              : CommandLine::Mode::Console;
   if (scenesOption->count()) cl.scenes = scenes;
   if (storeOption->count()) cl.store = store;
   if (junitOption->count()) cl.junit = junit;
@@ -119,11 +136,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     cl.clock = DeviceClock::Parse(clock);
     if (!cl.clock) throw UsageError{"--clock: '" + clock + "' is no date and time of the form 2026-12-23T15:07"};
   }
+  if (snapshotsOption->count()) cl.snapshots = snapshots;
   cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
   if (cl.help || cl.version) return cl;
   if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
-  if (cl.mode == CommandLine::Mode::Console && (cl.junit || cl.jobs != 1))
+  if (cl.mode != CommandLine::Mode::Run && (cl.junit || cl.jobs != 1))
     throw UsageError{"-j and --junit are for 'cellbreak run'"};
+  if (cl.mode == CommandLine::Mode::Serve && cl.freshStore)
+    throw UsageError{"serve gives every page a fresh store unless --store FILE is given"};
+  if (cl.mode != CommandLine::Mode::Run && cl.snapshots) throw UsageError{"--snapshots is for 'cellbreak run'"};
   if (cl.store && cl.freshStore) throw UsageError{"--store and --fresh-store exclude each other"};
   if (cl.jobs > 1 && cl.files.size() > 1 && !cl.freshStore)
     throw UsageError{"-j with several files needs --fresh-store: the files would play on one store at once"};
@@ -169,6 +190,15 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.trace = cl.trace;
   options.format = cl.format;
   if (cl.clock) options.clock = *cl.clock;
+  if (cl.snapshots) {
+    std::error_code ec;
+    std::filesystem::create_directories(*cl.snapshots, ec);
+    if (ec || !std::filesystem::is_directory(*cl.snapshots, ec)) {
+      std::cerr << fmt::format("cellbreak: cannot make the snapshot directory {}\n", *cl.snapshots);
+      return kExitUsage;
+    }
+    options.snapshotDir = *cl.snapshots;
+  }
 
   std::vector<ScenarioResult> results(scripts.size());
   std::vector<std::promise<void>> done(scripts.size());
@@ -257,7 +287,7 @@ int RunnerMain(int argc, char** argv) {
   }
 
   std::unique_ptr<SqliteProgressStore> persistent;
-  if (!cl.freshStore) {
+  if (!cl.freshStore && (cl.mode != CommandLine::Mode::Serve || cl.store)) {
     try {
       persistent = SqliteProgressStore::Open(cl.store ? std::filesystem::path(*cl.store) : DefaultStorePath());
     } catch (const StoreError& e) {
@@ -267,6 +297,17 @@ int RunnerMain(int argc, char** argv) {
   }
 
   if (cl.mode == CommandLine::Mode::Run) return RunFiles(cl, scenes, persistent.get());
+  if (cl.mode == CommandLine::Mode::Serve) {
+    WebServerOptions options;
+    options.scenes = scenes;
+    options.store = persistent.get();
+    options.bind = cl.bind;
+    options.port = cl.port;
+    options.seed = cl.seed;
+    options.fps = cl.fps;
+    options.clock = cl.clock;  // the real local time unless fixed
+    return ServeMain(options, std::cout, std::cerr);
+  }
 
   MemoryProgressStore fresh;
   SessionOptions options;

@@ -1,6 +1,8 @@
 #include "runner/Scenario.h"
 
 #include <chrono>
+#include <filesystem>
+#include <ostream>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -9,6 +11,40 @@
 #include "platform/store/ProgressStore.h"
 
 namespace cb {
+
+namespace {
+
+void WriteFailureSnapshot(const Session& session, const ScenarioOptions& options, const std::string& file, int line,
+                          ScenarioResult& result, std::ostream& out) {
+  std::error_code ec;
+  const std::filesystem::path path =
+      std::filesystem::absolute(std::filesystem::path(options.snapshotDir) / Scenario::SnapshotName(file, line), ec);
+  std::string error;
+  if (ec || !session.WriteSnapshot(path.string(), &error)) {
+    out << session.FormatLine("snapshot", error.empty() ? "cannot name the snapshot file" : error) << '\n';
+    return;
+  }
+  result.snapshot = path.lexically_normal().string();
+  out << session.FormatLine("snapshot", result.snapshot) << '\n';
+}
+
+}  // namespace
+
+std::string Scenario::SnapshotName(const std::string& file, int line) {
+  std::error_code ec;
+  std::filesystem::path relative = std::filesystem::path(file).lexically_normal();
+  if (relative.is_absolute()) {
+    const std::filesystem::path near = relative.lexically_proximate(std::filesystem::current_path(ec));
+    if (!ec && !near.empty()) relative = near;
+  }
+  std::string name;
+  for (const std::filesystem::path& part : relative) {
+    const std::string p = part.string();
+    if (p == ".." || p == "." || p.empty() || p == "/") continue;
+    name += (name.empty() ? "" : "_") + p;
+  }
+  return fmt::format("{}-{}.svg", name.empty() ? "scenario" : name, line);
+}
 
 ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& options) {
   const auto start = std::chrono::steady_clock::now();
@@ -45,6 +81,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
       } else {
         out << result.failure << '\n';
       }
+      if (!options.snapshotDir.empty()) WriteFailureSnapshot(session, options, script.file, command.line, result, out);
       break;
     }
     result.simulatedSeconds = session.SimulatedSeconds();

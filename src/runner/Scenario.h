@@ -24,6 +24,8 @@ struct ScenarioOptions {
   // The wall-clock time every scenario's world starts at: fixed, so that a run
   // shows the same times (and traces) every time.
   LocalDateTime clock = DeviceClock::kDefaultFixed;
+  // Where a failed file leaves the drawing of its world at the failure; empty: nowhere.
+  std::string snapshotDir;
 };
 
 struct ScenarioResult {
@@ -31,8 +33,9 @@ struct ScenarioResult {
   bool passed = true;
   bool fault = false;  // the failure was bad scene data
   int failedLine = 0;
-  std::string failure;  // "FILE:LINE: COMMAND: what was found" (empty when passed)
-  std::string output;   // everything the scenario printed, in order
+  std::string failure;   // "FILE:LINE: COMMAND: what was found" (empty when passed)
+  std::string output;    // everything the scenario printed, in order
+  std::string snapshot;  // the drawing written at the failure (an absolute path), or empty
   std::size_t commandsRun = 0;
   std::size_t commandsTotal = 0;
   double simulatedSeconds = 0;  // game time played (unscaled)
@@ -44,6 +47,9 @@ class Scenario {
  public:
   // Runs the commands in order and stops at the first that fails.
   static ScenarioResult Run(const Script& script, const ScenarioOptions& options);
+  // The snapshot's file name for a failure at `line` of `file`: the file's path
+  // from the working directory (without leading ".."), '/' made '_', then the line.
+  static std::string SnapshotName(const std::string& file, int line);
 };
 
 }  // namespace cb

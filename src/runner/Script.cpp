@@ -402,6 +402,16 @@ const VerbSpec kVerbs[] = {
        if (w.args[0] != "on" && w.args[0] != "off") w.Usage();
        return cmd::Trace{w.args[0] == "on"};
      }},
+    {"snapshot", "snapshot FILE.svg",
+     "Write a drawing of the game now: the world from above, the shown screens with\n"
+     "their buttons (pressable or why not), the scene, time and store keys written.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       const std::string& file = w.args[0];
+       if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".svg") != 0)
+         Fail(fmt::format("a snapshot is an .svg file, not '{}'", file));
+       return cmd::Snapshot{file};
+     }},
     {"history", "history", "The commands typed so far; !N runs number N again, !! the last one.",
      NoArguments<cmd::History>},
     {"quit", "quit", "Leave the console (also: exit, end of input).", NoArguments<cmd::Quit>},

@@ -75,6 +75,7 @@ void Session::OnEvent(const TraceEvent& e) {
     case TraceKind::Sound: sounds_.push_back(e.text); break;
     case TraceKind::Advert: ads_.push_back(e.text); break;
     case TraceKind::Fault: faults_.push_back(e.text); break;
+    case TraceKind::Store: NoteWrite(e.text); break;
     default: break;
   }
   if (options_.trace) Emit(TraceKindName(e.kind), e.text);

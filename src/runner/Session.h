@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/services/DeviceClock.h"
@@ -83,6 +84,11 @@ class Session {
   // Why a player could not press the button on this object now; empty if they could.
   std::string WhyNotPressable(const GameObject& object) const;
 
+  // The drawing of the world now, with the store keys this session wrote (SessionSnapshot.cpp).
+  std::string SnapshotSvg() const;
+  // Writes it to `file`; the error says why not.
+  bool WriteSnapshot(const std::string& file, std::string* error) const;
+
   // One output line for a trace event or a runner message, in the session's format.
   std::string FormatLine(std::string_view kind, std::string_view text) const;
 
@@ -94,6 +100,7 @@ class Session {
   };
 
   void OnEvent(const TraceEvent& event);
+  void NoteWrite(std::string_view storeEvent);  // "KEY = VALUE"
   void Emit(std::string_view kind, std::string_view text);
   void StepFrame();
   void RunFrames(std::int64_t count);
@@ -125,6 +132,7 @@ class Session {
   Outcome Run(const cmd::Store& c);
   Outcome Run(const cmd::Buttons& c);
   Outcome Run(const cmd::Trace& c);
+  Outcome Run(const cmd::Snapshot& c);
   Outcome Run(const cmd::History&) { return Outcome::Ok(); }  // the console's own
   Outcome Run(const cmd::Quit&) { return Outcome::Ok(); }
 
@@ -148,6 +156,8 @@ class Session {
   std::vector<std::string> logs_, urls_, sounds_, ads_;
   std::size_t logMark_ = 0, urlMark_ = 0, soundMark_ = 0, adMark_ = 0;
   std::vector<std::string> faults_;  // met during the command running
+  // Store keys written in this session, in first-write order, with their last value.
+  std::vector<std::pair<std::string, std::int32_t>> written_;
 };
 
 }  // namespace cb

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,40 @@ TEST_F(MainTest, TheClockOptionFixesTheTimeTheGameSeesAndRunsDefaultToAFixedOne)
   EXPECT_NE(bad.output.find("--clock"), std::string::npos) << bad.output;
 }
 
+TEST_F(MainTest, AFailedFileLeavesTheDrawingOfItsFailureAndTheReportAttachesIt) {
+  const std::string passing = Write("good.scn", "scene Menu\nexpect scene Menu\n");
+  const std::string failing = Write("bad.scn", "scene Menu\nset Lock2 4\nwait 1\nexpect scene Other\n");
+  const fs::path snaps = dir / "snaps" / "new";  // made when missing
+  const std::string junit = (dir / "report.xml").string();
+  const ProgramRun r = Cellbreak("run --fresh-store -j 2 --snapshots '" + snaps.string() + "' --junit " + junit + " " +
+                                 Scenes() + " " + passing + " " + failing);
+  EXPECT_EQ(r.exit, 1) << r.output;
+  // Named after the file (its path from the working directory) and the line.
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::directory_iterator(snaps)) written.push_back(entry.path());
+  ASSERT_EQ(written.size(), 1u) << r.output;
+  const std::string name = written[0].filename().string();
+  EXPECT_TRUE(name.ends_with("bad.scn-4.svg")) << name;
+  std::ifstream svgIn(written[0]);
+  std::stringstream svg;
+  svg << svgIn.rdbuf();
+  EXPECT_NE(svg.str().find("data-scene=\"Menu\""), std::string::npos);
+  EXPECT_NE(svg.str().find("data-key=\"Lock2\" data-value=\"4\""), std::string::npos);
+  EXPECT_NE(svg.str().find("data-time=\"1.0"), std::string::npos);  // at the failure, after the wait
+  EXPECT_NE(r.output.find("snapshot " + written[0].string()), std::string::npos) << r.output;
+
+  std::ifstream in(junit);
+  std::stringstream xml;
+  xml << in.rdbuf();
+  const std::string report = xml.str();
+  EXPECT_NE(report.find("[[ATTACHMENT|" + written[0].string() + "]]\n</system-out>"), std::string::npos) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '|'), 1);  // the passing case has none
+
+  EXPECT_EQ(Cellbreak("--snapshots " + snaps.string() + " " + Scenes()).exit, 2);  // only for 'run'
+  const std::string blocker = Write("file", "");
+  EXPECT_EQ(Cellbreak("run --fresh-store --snapshots " + blocker + " " + Scenes() + " " + failing).exit, 2);
+}
+
 TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
   const std::string store = (dir / "progress.db").string();
   EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + Write("a.scn", "set Lock2 7\n")).exit, 0);
@@ -220,6 +255,30 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
       << "what inspection prints is wrapped too";
   EXPECT_NE(r.output.find("\"kind\":\"failure\""), std::string::npos);
   EXPECT_NE(r.output.find("\"kind\":\"result\",\"passed\":false"), std::string::npos);
+}
+
+TEST_F(MainTest, ServePrintsItsAddressWithTheTokenAndWarnsOfAnotherBind) {
+  // The server runs until stopped: `timeout` ends it once it has spoken.
+  auto serve = [&](const std::string& args) {
+    const std::string command =
+        "timeout 2 '" + Program().string() + "' serve --port 0 " + args + " " + Scenes() + " 2>&1 </dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  };
+  const std::string local = serve("");
+  EXPECT_NE(local.find("cellbreak serve: open http://127.0.0.1:"), std::string::npos) << local;
+  EXPECT_NE(local.find("/?token="), std::string::npos) << local;
+  EXPECT_EQ(local.find("warning"), std::string::npos) << local;
+  const std::string other = serve("--bind 127.0.0.2");
+  EXPECT_NE(other.find("warning: listening beyond this machine"), std::string::npos) << other;
+  EXPECT_NE(other.find("open http://127.0.0.2:"), std::string::npos) << other;
+  EXPECT_EQ(Cellbreak("serve --fresh-store " + Scenes()).exit, 2);
+  EXPECT_EQ(Cellbreak("serve --port 70000 " + Scenes()).exit, 2);
 }
 
 TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {

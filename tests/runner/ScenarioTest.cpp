@@ -1,5 +1,11 @@
 #include "runner/Scenario.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "Probe.h"
@@ -31,6 +37,25 @@ TEST(ScenarioTest, StopsAtTheFirstFailureWithFileLineCommandAndWhatWasFound) {
   EXPECT_EQ(r.commandsRun, 3u);
   EXPECT_EQ(r.failure, "s.scn:5: expect text Label \"x y\": /Canvas/Label has no Text");
   EXPECT_NE(r.output.find("FAIL s.scn"), std::string::npos);
+}
+
+TEST(ScenarioTest, SnapshotWritesTheDrawingOfTheWorldNow) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("cellbreak-snapshot-" + std::to_string(::getpid()) + ".svg");
+  const ScenarioResult r = Play("scene Menu\nset Lock2 2\nsnapshot " + file.string() + "\n");
+  EXPECT_TRUE(r.passed) << r.output;
+  std::ifstream in(file);
+  std::stringstream svg;
+  svg << in.rdbuf();
+  std::filesystem::remove(file);
+  EXPECT_NE(svg.str().find("data-scene=\"Menu\""), std::string::npos);
+  EXPECT_NE(svg.str().find("data-press=\"/Canvas/Play\""), std::string::npos);
+  EXPECT_NE(svg.str().find("data-key=\"Lock2\" data-value=\"2\""), std::string::npos);
+  // A file that cannot be written fails the command.
+  const ScenarioResult bad = Play("scene Menu\nsnapshot /nonexistent-dir/x.svg\n");
+  EXPECT_FALSE(bad.passed);
+  EXPECT_NE(bad.failure.find("cannot write the snapshot /nonexistent-dir/x.svg"), std::string::npos) << bad.failure;
+  EXPECT_THROW(Script::Parse("snapshot picture.png\n", "s.scn"), ScriptError);
 }
 
 TEST(ScenarioTest, AFaultFailsTheScenarioAtTheCommandThatRan) {

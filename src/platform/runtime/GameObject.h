@@ -4,12 +4,14 @@
 // destroyed only through it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
@@ -48,6 +50,9 @@ class GameObject {
   // Placement. Local values are relative to the parent.
   glm::vec3 localPosition{0.0f};
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // A UI object's box on the screen in pixels (x, y from the top-left, width,
+  // height), as the scene gives it; drawings lay out the objects without one.
+  std::optional<glm::vec4> rect;
   glm::vec3 Position() const;
   glm::quat Rotation() const;
   void SetPosition(const glm::vec3& world);

@@ -325,6 +325,7 @@ void World::CloneSubtree(const GameObject& original, GameObject* parent,
   fresh->localPosition = original.localPosition;
   fresh->localRotation = original.localRotation;
   fresh->source_ = original.source_;
+  fresh->rect = original.rect;
   GameObject& copy = Adopt(std::move(fresh), parent);
   if (!*root) *root = &copy;
   objects.emplace_back(&original, &copy);
@@ -691,6 +692,7 @@ void World::BuildScene(const SceneData& scene) {
     fresh->activeSelf_ = data.active;
     fresh->localPosition = data.position;
     fresh->localRotation = data.rotation;
+    fresh->rect = data.rect;
     fresh->template_ = data.inTemplate;
     fresh->source_ = data.source;
     links.objects.push_back(&Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]));

@@ -1,12 +1,14 @@
 #pragma once
 // A scene file as read and checked: everything needed to build the scene again
 // without reading the file again. Shared read-only between worlds.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/reflect/ClassInfo.h"
 #include "platform/reflect/FieldValue.h"
@@ -30,7 +32,8 @@ struct ObjectData {
   bool active = true;
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  int parent = -1;  // index in SceneData::objects; parents come before children
+  std::optional<glm::vec4> rect;  // a UI object's box on the screen: x, y (top-left), width, height
+  int parent = -1;                // index in SceneData::objects; parents come before children
   bool inTemplate = false;
   std::vector<int> children;
   std::vector<ComponentData> components;

@@ -509,7 +509,7 @@ class SceneReader final : public FieldParseContext {
     }
     const std::string* file = file_;  // where the object's own entry is written
     if (!v->IsMap()) Fail(*v, "an object is a map with at least a 'name'");
-    CheckKeys(*v, {"name", "tag", "layer", "active", "position", "rotation", "components", "children"});
+    CheckKeys(*v, {"name", "tag", "layer", "active", "position", "rotation", "rect", "components", "children"});
     ObjectData o;
     o.source = {Shared(w.file), w.value->mark};
     o.parent = w.parent;
@@ -605,11 +605,17 @@ class SceneReader final : public FieldParseContext {
     if (const SceneValue* active = v.Find("active")) o.active = Number<bool>(*active);
     if (const SceneValue* position = v.Find("position")) o.position = Number<glm::vec3>(*position);
     if (const SceneValue* rotation = v.Find("rotation")) o.rotation = Number<glm::quat>(*rotation);
+    if (const SceneValue* rect = v.Find("rect")) {
+      const glm::vec4 r = Number<glm::vec4>(*rect);
+      if (!(r.z > 0 && r.w > 0))
+        Fail(*rect, "a rect is [x, y, width, height] in screen pixels, with a width and height above 0");
+      o.rect = r;
+    }
   }
 
   Frame* OpenInstance(const SceneValue& entry, Frame* outer) {
-    CheckKeys(entry, {"instance", "name", "tag", "layer", "active", "position", "rotation", "components", "children",
-                      "removeChildren", "addComponents", "addChildren"});
+    CheckKeys(entry, {"instance", "name", "tag", "layer", "active", "position", "rotation", "rect", "components",
+                      "children", "removeChildren", "addComponents", "addChildren"});
     const SceneValue& which = *entry.Find("instance");
     const std::string name = Text(which, "a template name");
     auto source = templateSources_.find(name);
@@ -653,8 +659,8 @@ class SceneReader final : public FieldParseContext {
                          path, f.templateName));
       const SceneValue& change = children->entries[i].second;
       if (!change.IsMap()) Fail(change, "the changes to a child are a map like an object's, without 'name'");
-      CheckKeys(change,
-                {"tag", "layer", "active", "position", "rotation", "components", "addComponents", "addChildren"});
+      CheckKeys(change, {"tag", "layer", "active", "position", "rotation", "rect", "components", "addComponents",
+                         "addChildren"});
       return &change;
     }
     return nullptr;

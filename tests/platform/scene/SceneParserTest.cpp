@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "objects:\n  - name: A\n    components:\n      - class: Recorder\n      - class: Button\n"
                  "        onClick: [{target: /A, call: Recorder.Add, arg: lots}]\n",
                  6, 57, "expected an integer"},
-        BadScene{"IncludeWithoutDirectory", "include: [../secret.yaml]\n", 1, 10, "cannot include files"}));
+        BadScene{"IncludeWithoutDirectory", "include: [../secret.yaml]\n", 1, 10, "cannot include files"},
+        BadScene{"RectWithoutSize", "objects:\n  - name: A\n    rect: [10, 10, 0, 20]\n", 3, 11,
+                 "with a width and height above 0"},
+        BadScene{"RectTooShort", "objects:\n  - name: A\n    rect: [10, 10]\n", 3, 11, "4 numbers"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Instances, SceneFileErrors,
