@@ -20,7 +20,10 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Where Chromium and Node.js are installed, the browser test's npm packages are
+# fetched first so that the suite drives the browser view too.
 test: build
+	@if command -v chromium >/dev/null && command -v node >/dev/null; then scripts/install-deps.sh --web; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The browser view in headless Chromium (also part of `make test` where Chromium
