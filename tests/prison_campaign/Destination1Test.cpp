@@ -92,8 +92,8 @@ TEST_F(Destination1Test, StageChoiceFirstMatchWins) {
   for (const Case& c : cases) {
     d.last = c.last, d.enemyon = c.enemyon, d.forcar = c.forcar, d.atm = c.atm;
     d.playertocar = c.playertocar, d.cloths = c.cloths, d.Stones = c.Stones;
-    EXPECT_EQ(d.ChosenStage(), c.expected) << c.last << c.enemyon << c.forcar << c.atm << c.playertocar << c.cloths
-                                           << c.Stones;
+    EXPECT_EQ(d.ChosenStage(), c.expected)
+        << c.last << c.enemyon << c.forcar << c.atm << c.playertocar << c.cloths << c.Stones;
   }
 }
 
@@ -151,9 +151,9 @@ TEST_F(Destination1Test, EndOfLevelDelaysByLevel) {
     double delay;
     bool staysArmed;
   };
-  for (const Case c : {Case{3, 0, false}, Case{20, 0, false}, Case{6, 10, false}, Case{11, 4, false},
-                       Case{12, 4, false}, Case{13, 4, false}, Case{14, 4, false}, Case{19, 4, true},
-                       Case{27, 4, false}}) {
+  for (const Case c :
+       {Case{3, 0, false}, Case{20, 0, false}, Case{6, 10, false}, Case{11, 4, false}, Case{12, 4, false},
+        Case{13, 4, false}, Case{14, 4, false}, Case{19, 4, true}, Case{27, 4, false}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     Play(c.level);
     if (!Events().fade.Get()) Events().fade = &Inactive("Events Fade");

@@ -335,6 +335,10 @@ TEST_F(SessionTest, KillRunsThePackagesDamageOperation) {
   Ok("kill /Enemies/Guard");  // the hit points sit on its model
   Ok("expect field /Enemies/Guard/Model NpcDamage.dead true");
   Ok("expect field /Enemies/Guard/Model NpcDamage.hitPoints 0");
+  // through the game's hooks: counted, its bar put away
+  Ok("expect field LevelManagerMasterFirst.KilledCounter 1");
+  Ok("expect field LevelManagerMaster.KilledCounter 1");
+  Ok("expect hidden /Enemies/Guard/Model/Health");
   Fails("kill Guard", "/Enemies/Guard/Model is already dead");
 }
 
