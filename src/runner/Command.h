@@ -114,6 +114,10 @@ struct Move {
   std::string object;
   std::string target;
 };
+struct Drive {
+  std::string target;
+  double limit = 60;  // seconds
+};
 struct Kill {
   std::string object;
 };
@@ -150,8 +154,8 @@ constexpr VerbKind KindOf = std::is_base_of_v<CheckVerb, T>        ? VerbKind::C
 
 using CommandBody = std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil,
                                  cmd::Frames, cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter,
-                                 cmd::Move, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
-                                 cmd::Store, cmd::Buttons, cmd::Trace, cmd::History, cmd::Quit>;
+                                 cmd::Move, cmd::Drive, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree,
+                                 cmd::Show, cmd::Store, cmd::Buttons, cmd::Trace, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

@@ -343,6 +343,16 @@ const VerbSpec kVerbs[] = {
        std::string object = ObjectArg(w.args[0]);
        return cmd::Move{std::move(object), ObjectArg(w.args[1])};
      }},
+    {"drive", "drive TARGET [SECONDS]",
+     "Drive the shown car to TARGET as a player would: throttle, steering and brake until\n"
+     "the car touches TARGET's trigger volume (or the volume takes the car in and goes\n"
+     "off), then brake to a stop; fails when it has not arrived within SECONDS (60).",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 2);
+       cmd::Drive drive{ObjectArg(w.args[0])};
+       if (w.args.size() == 2) drive.limit = NumberArg(w.args[1], "the time limit of 'drive'");
+       return drive;
+     }},
     {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);

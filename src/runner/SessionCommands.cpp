@@ -8,6 +8,7 @@
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/packages/vehicle/CarController.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
@@ -219,6 +220,81 @@ Outcome Session::Run(const cmd::Move& c) {
   GameObject* target = Resolve(c.target, &error);
   if (!target) return Outcome::Fail(error);
   o->PlaceAt(*target);
+  return Outcome::Ok();
+}
+
+namespace {
+bool BoundsOverlap(const ColliderShape& a, const ColliderShape& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
+  return true;
+}
+// The car's own solid collider (not a wheel or a trigger of its children).
+Collider* CarBody(GameObject& car) {
+  for (Collider* col : car.GetComponents<Collider>())
+    if (col->Participates() && !col->isTrigger) return col;
+  return nullptr;
+}
+}  // namespace
+
+Outcome Session::Run(const cmd::Drive& c) {
+  std::string error;
+  GameObject* target = Resolve(c.target, &error);
+  if (!target) return Outcome::Fail(error);
+  auto* car = world_->FindComponent<CarController>();
+  if (!car) return Outcome::Fail(fmt::format("no shown car (CarController) in scene \"{}\"", world_->SceneName()));
+  Collider* trigger = nullptr;
+  for (Collider* col : target->GetComponents<Collider>())
+    if (col->isTrigger && col->Participates()) trigger = col;
+  ComponentRef carRef(car);
+  ObjectRef targetRef(target);
+  const std::string targetPath = target->Path();
+  const auto arrived = [&] {
+    GameObject* t = targetRef.Get();
+    if (!t || !t->ActiveInHierarchy()) return true;  // the volume took the car in
+    Collider* body = CarBody(car->gameObject());
+    if (!body) return false;
+    if (trigger) return BoundsOverlap(body->WorldShape(), trigger->WorldShape());
+    const glm::vec3 d = t->Position() - body->WorldCenter();
+    return glm::length(glm::vec2(d.x, d.z)) < 2.0f;
+  };
+  constexpr float kCruise = 40.0f;  // km/h: quick, yet the car turns in the route's streets
+  const std::int64_t frames = FramesFor(c.limit);
+  bool reached = false;
+  for (std::int64_t i = 0; i < frames && !reached; ++i) {
+    if (!carRef.Get() || !car->gameObject().ActiveInHierarchy())
+      return Outcome::Fail("the car was put away before it reached " + targetPath);
+    if (arrived()) {
+      reached = true;
+      break;
+    }
+    GameObject& body = car->gameObject();
+    const glm::vec3 aim = (trigger && targetRef.Get() ? trigger->WorldCenter() : target->Position()) - body.Position();
+    const glm::vec3 forward = body.Forward();
+    const float angle = std::atan2(forward.x * aim.z - forward.z * aim.x, forward.x * aim.x + forward.z * aim.z);
+    // Positive angle: the target lies to the left; steer input 1 turns right.
+    car->SetSteer(std::clamp(-angle / 0.5f, -1.0f, 1.0f));
+    const bool tooFast = car->speed() > kCruise;
+    car->SetThrottle(tooFast ? 0.0f : 1.0f);
+    car->SetBrake(0.0f);
+    StepFrame();
+  }
+  if (!carRef.Get()) return Outcome::Ok();
+  car->SetThrottle(0.0f);
+  car->SetSteer(0.0f);
+  if (!reached) {
+    car->SetBrake(1.0f);
+    const glm::vec3 d = target->Position() - car->gameObject().Position();
+    return Outcome::Fail(
+        fmt::format("the car did not reach {} within {} s (still {:.1f} m away)", targetPath, c.limit, glm::length(d)));
+  }
+  // Brake to a stop; a car put away on arrival (out of the car) needs none.
+  car->SetBrake(1.0f);
+  for (std::int64_t i = 0; i < FramesFor(5.0) && carRef.Get() && car->gameObject().ActiveInHierarchy(); ++i) {
+    if (car->speed() < 0.5f) break;
+    StepFrame();
+  }
+  if (carRef.Get()) car->SetBrake(0.0f);
   return Outcome::Ok();
 }
 
