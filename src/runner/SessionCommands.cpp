@@ -229,12 +229,6 @@ bool BoundsOverlap(const ColliderShape& a, const ColliderShape& b) {
     if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
   return true;
 }
-// The car's own solid collider (not a wheel or a trigger of its children).
-Collider* CarBody(GameObject& car) {
-  for (Collider* col : car.GetComponents<Collider>())
-    if (col->Participates() && !col->isTrigger) return col;
-  return nullptr;
-}
 }  // namespace
 
 Outcome Session::Run(const cmd::Drive& c) {
@@ -249,52 +243,55 @@ Outcome Session::Run(const cmd::Drive& c) {
   ComponentRef carRef(car);
   ObjectRef targetRef(target);
   const std::string targetPath = target->Path();
-  const auto arrived = [&] {
+  // Whether the car touches the target now (its own collider, even when a volume
+  // has just put the car away).
+  const auto touches = [&] {
     GameObject* t = targetRef.Get();
-    if (!t || !t->ActiveInHierarchy()) return true;  // the volume took the car in
-    Collider* body = CarBody(car->gameObject());
-    if (!body) return false;
+    Collider* body = nullptr;
+    for (Collider* col : car->gameObject().GetComponents<Collider>())
+      if (!col->isTrigger) body = col;
+    if (!t || !body) return false;
     if (trigger) return BoundsOverlap(body->WorldShape(), trigger->WorldShape());
     const glm::vec3 d = t->Position() - body->WorldCenter();
     return glm::length(glm::vec2(d.x, d.z)) < 2.0f;
   };
+  // A volume that took the car in goes off, or puts the car away (out of the car,
+  // the end of a level): both mean the car got there.
+  const auto arrived = [&] {
+    GameObject* t = targetRef.Get();
+    if (!t || !t->ActiveInHierarchy()) return true;
+    return touches();
+  };
   constexpr float kCruise = 40.0f;  // km/h: quick, yet the car turns in the route's streets
   const std::int64_t frames = FramesFor(c.limit);
-  bool reached = false;
+  bool reached = arrived();
   for (std::int64_t i = 0; i < frames && !reached; ++i) {
-    if (!carRef.Get() || !car->gameObject().ActiveInHierarchy())
-      return Outcome::Fail("the car was put away before it reached " + targetPath);
-    if (arrived()) {
-      reached = true;
-      break;
-    }
     GameObject& body = car->gameObject();
-    const glm::vec3 aim = (trigger && targetRef.Get() ? trigger->WorldCenter() : target->Position()) - body.Position();
+    const glm::vec3 aim = (trigger ? trigger->WorldCenter() : target->Position()) - body.Position();
     const glm::vec3 forward = body.Forward();
     const float angle = std::atan2(forward.x * aim.z - forward.z * aim.x, forward.x * aim.x + forward.z * aim.z);
-    // Positive angle: the target lies to the left; steer input 1 turns right.
+    // A positive angle: the target lies to the left; a steer of 1 turns right.
     car->SetSteer(std::clamp(-angle / 0.5f, -1.0f, 1.0f));
-    const bool tooFast = car->speed() > kCruise;
-    car->SetThrottle(tooFast ? 0.0f : 1.0f);
+    car->SetThrottle(car->speed() > kCruise ? 0.0f : 1.0f);
     car->SetBrake(0.0f);
     StepFrame();
+    if (!carRef.Get()) return Outcome::Fail("the car was destroyed before it reached " + targetPath);
+    if (!car->gameObject().ActiveInHierarchy()) {
+      if (arrived()) break;
+      return Outcome::Fail("the car was put away before it reached " + targetPath);
+    }
+    reached = arrived();
   }
-  if (!carRef.Get()) return Outcome::Ok();
+  // Foot off the throttle and on the brake, as a driver does on arrival (held until
+  // the next drive or dashboard input).
   car->SetThrottle(0.0f);
   car->SetSteer(0.0f);
-  if (!reached) {
-    car->SetBrake(1.0f);
+  car->SetBrake(1.0f);
+  if (!reached && car->gameObject().ActiveInHierarchy()) {
     const glm::vec3 d = target->Position() - car->gameObject().Position();
     return Outcome::Fail(
         fmt::format("the car did not reach {} within {} s (still {:.1f} m away)", targetPath, c.limit, glm::length(d)));
   }
-  // Brake to a stop; a car put away on arrival (out of the car) needs none.
-  car->SetBrake(1.0f);
-  for (std::int64_t i = 0; i < FramesFor(5.0) && carRef.Get() && car->gameObject().ActiveInHierarchy(); ++i) {
-    if (car->speed() < 0.5f) break;
-    StepFrame();
-  }
-  if (carRef.Get()) car->SetBrake(0.0f);
   return Outcome::Ok();
 }
 

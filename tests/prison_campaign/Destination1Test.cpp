@@ -266,8 +266,8 @@ TEST_F(Destination1Test, OutOfTheCarInLevel0) {
 TEST_F(Destination1Test, Level10SwitchesTheCharacterOfItem5) {
   Play(10);
   GameObject& item5 = Object("/FPS Items/Item 5");
-  FPSPlayer& character = item5.AddComponent<FPSPlayer>();
-  character.SetEnabled(false);
+  FPSPlayer& character = *item5.GetComponent<FPSPlayer>();
+  ASSERT_FALSE(character.Enabled());
   Destination1& out = MakeVolume();
   out.forcar = true;
   Enter(out);
