@@ -44,6 +44,14 @@ TEST_F(WeaponSetTest, FirstWeaponIsInHandAndOwned) {
   EXPECT_FALSE(weapons[0]->owned);
 }
 
+TEST_F(WeaponSetTest, FirstWeaponInHandStaysUnownedWhenTheGameOwnsWeaponsItself) {
+  set->ownFirstWeapon = false;
+  set->firstWeapon = 2;
+  world.Step(kWeaponFrame);
+  EXPECT_EQ(set->CurrentIndex(), 2);
+  EXPECT_FALSE(weapons[2]->owned);
+}
+
 TEST_F(WeaponSetTest, FirstWeaponChangedAfterStartTakesEffect) {
   world.Step(kWeaponFrame);
   ASSERT_EQ(set->CurrentIndex(), 0);
