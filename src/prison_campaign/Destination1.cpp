@@ -1,5 +1,7 @@
 #include "prison_campaign/Destination1.h"
 
+#include <string>
+
 #include "core/ProgressKeys.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/AudioListener.h"
@@ -13,6 +15,7 @@
 #include "platform/packages/fps/Weapon.h"
 #include "platform/packages/fps/WeaponSet.h"
 #include "platform/reflect/ClassBuilder.h"
+#include "platform/reflect/ClassInfo.h"
 #include "platform/runtime/World.h"
 #include "platform/store/ProgressStore.h"
 #include "prison_campaign/LevelHandlers.h"
@@ -77,6 +80,22 @@ void PlaceAtLevelStart(LevelManagerMasterFirst& m, std::int32_t level) {
 void SetCarKinematic(LevelManagerMasterFirst& m, bool kinematic) {
   m.ReqComponent<Rigidbody>(m.Car).isKinematic = kinematic;
 }
+
+// Runs a stage; bad scene data met in the manager's or the level events' fields is
+// reported under their class ("LevelManagerMasterFirst.Carposition"), not as a field
+// of the volume that happened to need it.
+template <class F>
+void QualifiedFaults(const Component& volume, F&& stage) {
+  try {
+    stage();
+  } catch (const SceneDataFault& fault) {
+    const std::string& field = fault.Field();
+    if (field.empty() || volume.Class().FindField(field) || field.find('.') != std::string::npos) throw;
+    const ClassInfo& events = ClassInfo::Of<LevelHandlers>();
+    const bool ofEvents = events.FindField(field) && !ClassInfo::Of<LevelManagerMasterFirst>().FindField(field);
+    throw SceneDataFault((ofEvents ? "LevelHandlers." : "LevelManagerMasterFirst.") + field, fault.what());
+  }
+}
 }  // namespace
 
 std::int32_t Destination1::CurrentLevel() const { return world().Store().ReadInt(keys::kMyCurrentLevelFirst); }
@@ -106,18 +125,20 @@ void Destination1::OnVolumeEnter(Collider& other) {
       ScheduleCall(&Destination1::Cloth, kClothNotice);
     }
   }
-  LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
-  const std::int32_t level = CurrentLevel();
-  switch (ChosenStage()) {
-    case Stage::EnemyRelease: ReleaseEnemies(m); break;
-    case Stage::Conversation: Conversation(m); break;
-    case Stage::OutOfCar: OutOfCar(m, level); break;
-    case Stage::IntoCar: IntoCar(m, level); break;
-    case Stage::CashMachine: CashMachine(m); break;
-    case Stage::Clothes: Clothes(m, level); break;
-    case Stage::Stones: StoneSpot(m, level); break;
-    case Stage::EndOfLevel: EndOfLevel(m, level); break;
-  }
+  QualifiedFaults(*this, [&] {
+    LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
+    const std::int32_t level = CurrentLevel();
+    switch (ChosenStage()) {
+      case Stage::EnemyRelease: ReleaseEnemies(m); break;
+      case Stage::Conversation: Conversation(m); break;
+      case Stage::OutOfCar: OutOfCar(m, level); break;
+      case Stage::IntoCar: IntoCar(m, level); break;
+      case Stage::CashMachine: CashMachine(m); break;
+      case Stage::Clothes: Clothes(m, level); break;
+      case Stage::Stones: StoneSpot(m, level); break;
+      case Stage::EndOfLevel: EndOfLevel(m, level); break;
+    }
+  });
 }
 
 void Destination1::Deactivate() { gameObject().SetActive(false); }
@@ -210,12 +231,14 @@ void Destination1::IntoCar(LevelManagerMasterFirst& m, std::int32_t level) {
 }
 
 void Destination1::fpsoff() {
-  LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
-  const bool characterItem = CurrentLevel() == kCharacterItemLevel;
-  for (std::size_t i = 0; i < kFpsItems; ++i) {
-    if (i == kCharacterItem && characterItem) m.ReqComponent<FPSPlayer>(m.FPS_items, i).SetEnabled(false);
-    else m.Req(m.FPS_items, i).SetActive(false);
-  }
+  QualifiedFaults(*this, [&] {
+    LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
+    const bool characterItem = CurrentLevel() == kCharacterItemLevel;
+    for (std::size_t i = 0; i < kFpsItems; ++i) {
+      if (i == kCharacterItem && characterItem) m.ReqComponent<FPSPlayer>(m.FPS_items, i).SetEnabled(false);
+      else m.Req(m.FPS_items, i).SetActive(false);
+    }
+  });
 }
 
 void Destination1::CashMachine(LevelManagerMasterFirst& m) {
@@ -228,13 +251,15 @@ void Destination1::CashMachine(LevelManagerMasterFirst& m) {
 }
 
 void Destination1::AfterAtm() {
-  LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
-  Req(fadeimg).SetActive(true);
-  Req(cam).SetActive(false);
-  m.Req(m.myPlayer).PlaceAt(Req(positions, kCarOrCashSpot));
-  m.Req(m.Bag).SetActive(true);
-  m.ReqComponent<Canvas>(m.RFPScanvas).SetEnabled(true);
-  m.ReqComponent<Camera>(m.myPlayerCam).farClipPlane = kPlayerViewFarClip;
+  QualifiedFaults(*this, [&] {
+    LevelManagerMasterFirst& m = LevelManagerMasterFirst::Running();
+    Req(fadeimg).SetActive(true);
+    Req(cam).SetActive(false);
+    m.Req(m.myPlayer).PlaceAt(Req(positions, kCarOrCashSpot));
+    m.Req(m.Bag).SetActive(true);
+    m.ReqComponent<Canvas>(m.RFPScanvas).SetEnabled(true);
+    m.ReqComponent<Camera>(m.myPlayerCam).farClipPlane = kPlayerViewFarClip;
+  });
 }
 
 void Destination1::Clothes(LevelManagerMasterFirst& m, std::int32_t level) {

@@ -376,5 +376,20 @@ TEST_F(Destination1Test, MissingPlacementIsReportedAndPlayGoesOn) {
   EXPECT_EQ(world().FaultCount(), 1u);
 }
 
+// A manager list too short for the level's car placement is reported as the
+// manager's field, from the volume that needed it.
+TEST_F(Destination1Test, ShortCarpositionIsReportedAsTheManagersField) {
+  Play(17);
+  Manager().Carposition.resize(3);
+  Destination1& d = MakeVolume("Lot Volume");
+  d.playertocar = true;
+  Enter(d);
+  ASSERT_EQ(world().FaultCount(), 1u);
+  const std::string fault = Faults();
+  EXPECT_NE(fault.find("Lot Volume"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("LevelManagerMasterFirst.Carposition"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("has no entry 4"), std::string::npos) << fault;
+}
+
 }  // namespace
 }  // namespace cb::testing
