@@ -353,6 +353,20 @@ const VerbSpec kVerbs[] = {
        if (w.args.size() == 2) drive.limit = NumberArg(w.args[1], "the time limit of 'drive'");
        return drive;
      }},
+    {"aim", "aim OBJECT",
+     "Turn the first-person camera (the main camera) to look at the middle of OBJECT\n"
+     "(its collider's, else its position); the next 'fire' shoots that way.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       return cmd::Aim{ObjectArg(w.args[0])};
+     }},
+    {"fire", "fire",
+     "Press the fire button of the shown weapon set for one frame: the weapon in hand\n"
+     "shoots along the main camera, its bullets flying through the physics.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(0, 0);
+       return cmd::Fire{};
+     }},
     {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);

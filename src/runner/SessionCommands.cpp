@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/input/TouchInput.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/packages/fps/WeaponSet.h"
 #include "platform/packages/vehicle/CarController.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneFileError.h"
@@ -292,6 +295,34 @@ Outcome Session::Run(const cmd::Drive& c) {
     return Outcome::Fail(
         fmt::format("the car did not reach {} within {} s (still {:.1f} m away)", targetPath, c.limit, glm::length(d)));
   }
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Aim& c) {
+  std::string error;
+  GameObject* target = Resolve(c.object, &error);
+  if (!target) return Outcome::Fail(error);
+  Camera* camera = Camera::Main(*world_);
+  if (!camera) return Outcome::Fail(fmt::format("no shown main camera in scene \"{}\"", world_->SceneName()));
+  glm::vec3 at = target->Position();
+  for (Collider* col : target->GetComponents<Collider>())
+    if (col->Participates() && !col->isTrigger) at = col->WorldCenter();
+  const glm::vec3 from = camera->gameObject().Position();
+  if (glm::length(at - from) < 1e-4f) return Outcome::Fail("the camera is at " + target->Path() + ": nowhere to aim");
+  // Forward is +Z: the rotation that turns +Z onto the line of sight.
+  camera->gameObject().SetRotation(glm::quatLookAtLH(glm::normalize(at - from), glm::vec3(0, 1, 0)));
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Fire& /*c*/) {
+  auto* set = world_->FindComponent<WeaponSet>();
+  if (!set) return Outcome::Fail(fmt::format("no shown weapon set in scene \"{}\"", world_->SceneName()));
+  if (set->fireButton.empty()) return Outcome::Fail("the weapon set has no fire button");
+  if (!set->CurrentWeapon()) return Outcome::Fail("no weapon in hand: " + Where(set->gameObject()));
+  auto& input = world_->Service<TouchInput>();
+  input.SetButton(set->fireButton, true);
+  StepFrame();
+  input.SetButton(set->fireButton, false);
   return Outcome::Ok();
 }
 

@@ -342,6 +342,16 @@ TEST_F(SessionTest, KillRunsThePackagesDamageOperation) {
   Fails("kill Guard", "/Enemies/Guard/Model is already dead");
 }
 
+// Driving and shooting say what the scene lacks for them (the prison playthroughs
+// drive, aim and fire for real).
+TEST_F(SessionTest, DriveAimAndFireNameWhatIsMissing) {
+  Ok("scene Arena");
+  Fails("drive Goal", "no shown car (CarController) in scene \"Arena\"");
+  Fails("aim /Enemies/Guard", "no shown main camera in scene \"Arena\"");
+  Fails("fire", "no shown weapon set in scene \"Arena\"");
+  Fails("drive Nowhere", "Nowhere");
+}
+
 TEST_F(SessionTest, HurtDamagesTheFirstPersonPlayer) {
   Ok("scene Arena");
   Ok("hurt 30");
