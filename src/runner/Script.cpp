@@ -361,8 +361,8 @@ const VerbSpec kVerbs[] = {
        return cmd::Aim{ObjectArg(w.args[0])};
      }},
     {"fire", "fire",
-     "Press the fire button of the shown weapon set for one frame: the weapon in hand\n"
-     "shoots along the main camera, its bullets flying through the physics.",
+     "Press the fire button of the shown weapon set for a frame and let go for one: the weapon\n"
+     "in hand shoots along the main camera, its bullets flying through the physics.",
      [](const Words& w) -> CommandBody {
        w.Arity(0, 0);
        return cmd::Fire{};

@@ -320,9 +320,11 @@ Outcome Session::Run(const cmd::Fire& /*c*/) {
   if (set->fireButton.empty()) return Outcome::Fail("the weapon set has no fire button");
   if (!set->CurrentWeapon()) return Outcome::Fail("no weapon in hand: " + Where(set->gameObject()));
   auto& input = world_->Service<TouchInput>();
+  // Pressed for one frame and let go for one, so that the next 'fire' is a new press.
   input.SetButton(set->fireButton, true);
   StepFrame();
   input.SetButton(set->fireButton, false);
+  StepFrame();
   return Outcome::Ok();
 }
 

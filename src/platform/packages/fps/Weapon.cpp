@@ -27,13 +27,18 @@ void Weapon::Describe(ClassBuilder<Weapon>& b) {
 bool Weapon::Fire(const glm::vec3& origin, const glm::vec3& direction) {
   if (!fireSound.IsNull())
     if (AudioSource* source = GetComponent<AudioSource>()) source->PlayOneShot(fireSound);
-  const auto hit = world().Service<PhysicsWorld>().Raycast(origin, direction, range, ~0, /*hitTriggers=*/false);
-  // The aimed hit is found before the bullet exists, so that it never meets its own round.
+  // The aimed hit looks past the rounds still in flight (on their template's layer)
+  // and is found before this shot's round exists.
+  int mask = ~0;
+  if (const GameObject* round = bullet.Get(); round && round->layer >= 0 && round->layer < 32)
+    mask &= ~(1 << round->layer);
+  const auto hit = world().Service<PhysicsWorld>().Raycast(origin, direction, range, mask, /*hitTriggers=*/false);
   if (const GameObject* round = bullet.Get()) {
     // Starts just ahead of the muzzle, clear of the shooter's own body.
     const glm::vec3 along = glm::normalize(direction);
     GameObject& shot = world().Instantiate(*round, origin + along * 0.6f, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     if (auto* body = shot.GetComponent<Rigidbody>()) body->velocity = along * bulletSpeed;
+    shot.SetActive(true);  // a template kept inactive in the scene flies all the same
     world().Destroy(shot, bulletLife);
   }
   if (!hit || !hit->object) return false;
