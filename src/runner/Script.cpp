@@ -367,7 +367,9 @@ const VerbSpec kVerbs[] = {
        w.Arity(0, 0);
        return cmd::Fire{};
      }},
-    {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.",
+    {"kill", "kill OBJECT",
+     "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.\n"
+     "Refused when the enemy is not shown (a player could not shoot it).",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);
        return cmd::Kill{ObjectArg(w.args[0])};

@@ -344,6 +344,8 @@ Outcome Session::Run(const cmd::Kill& c) {
     }
   }
   if (!npc) return Outcome::Fail(o->Path() + " is no enemy: no NpcDamage on it or below it");
+  if (!npc->gameObject().ActiveInHierarchy())
+    return Outcome::Fail(fmt::format("refused: {}: a player could not shoot it", Where(npc->gameObject())));
   if (FieldText(*npc, "dead") == "true") return Outcome::Fail(npc->gameObject().Path() + " is already dead");
   const MethodInfo* damage = MethodNamed(*npc, "ApplyDamage");
   if (!damage || damage->arg != ArgKind::Float) return Outcome::Fail("NpcDamage has no ApplyDamage(number)");

@@ -352,6 +352,13 @@ TEST_F(SessionTest, DriveAimAndFireNameWhatIsMissing) {
   Fails("drive Nowhere", "Nowhere");
 }
 
+TEST_F(SessionTest, KillRefusesAnEnemyNotShown) {
+  Ok("scene Arena");
+  world().FindPath("/Enemies")->SetActive(false);
+  Fails("kill /Enemies/Guard", "/Enemies/Guard/Model (hidden: /Enemies is inactive): a player could not shoot it");
+  Ok("expect field /Enemies/Guard/Model NpcDamage.dead false");
+}
+
 TEST_F(SessionTest, HurtDamagesTheFirstPersonPlayer) {
   Ok("scene Arena");
   Ok("hurt 30");
