@@ -1,5 +1,6 @@
 #include "prison_campaign/LevelManagerMasterFirst.h"
 
+#include <limits>
 #include <string>
 
 #include "combat/FighterTargets.h"
@@ -256,7 +257,9 @@ void LevelManagerMasterFirst::Restart() {
 
 void LevelManagerMasterFirst::Next() {
   ProgressStore& store = world().Store();
-  const std::int32_t next = store.ReadInt(keys::kMyCurrentLevelFirst) + 1;
+  const std::int32_t level = store.ReadInt(keys::kMyCurrentLevelFirst);
+  // A hand-edited store may hold the largest index; there is no level after it.
+  const std::int32_t next = level < std::numeric_limits<std::int32_t>::max() ? level + 1 : level;
   store.WriteInt(keys::kMyCurrentLevelFirst, next);
   if (next == levels::kPrisonLevels) world().LoadScene(scenes::kShootingGame);
   else if (next == levels::kMode5LastPrisonLevel + 1 && store.ReadInt(keys::kMyMode) == modes::kMode5)

@@ -5,6 +5,7 @@
 #include "platform/reflect/ClassInfo.h"
 #include "platform/runtime/ClassWideValues.h"
 #include "prison_campaign/CutsceneManager.h"
+#include "prison_campaign/Destination1.h"
 #include "prison_campaign/LevelHandlers.h"
 #include "prison_campaign/LevelManagerMasterFirst.h"
 #include "prison_campaign/StoneBreak.h"
@@ -20,6 +21,7 @@ std::string TrueOrFalse(bool value) { return value ? "true" : "false"; }
 void RegisterPrisonCampaignClasses(ClassRegistry& registry) {
   registry.Add<LevelManagerMasterFirst>();
   registry.Add<LevelHandlers>();
+  registry.Add<Destination1>();
   registry.Add<StoneBreak>();
   registry.Add<TimeController>();
   registry.Add<CutsceneManager>();

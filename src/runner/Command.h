@@ -115,6 +115,14 @@ struct Move {
   std::string object;
   std::string target;
 };
+struct Drive {
+  std::string target;
+  double limit = 60;  // seconds
+};
+struct Aim {
+  std::string object;
+};
+struct Fire {};
 struct Kill {
   std::string object;
 };
@@ -153,10 +161,11 @@ constexpr VerbKind KindOf = std::is_base_of_v<CheckVerb, T>        ? VerbKind::C
 
 }  // namespace cmd
 
-using CommandBody = std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil,
-                                 cmd::Frames, cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter,
-                                 cmd::Move, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
-                                 cmd::Store, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
+using CommandBody =
+    std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
+                 cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Drive,
+                 cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show, cmd::Store,
+                 cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

@@ -350,7 +350,33 @@ const VerbSpec kVerbs[] = {
        std::string object = ObjectArg(w.args[0]);
        return cmd::Move{std::move(object), ObjectArg(w.args[1])};
      }},
-    {"kill", "kill OBJECT", "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.",
+    {"drive", "drive TARGET [SECONDS]",
+     "Drive the shown car to TARGET as a player would: throttle, steering and brake until\n"
+     "the car touches TARGET's trigger volume (or the volume takes the car in and goes\n"
+     "off), then brake to a stop; fails when it has not arrived within SECONDS (60).",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 2);
+       cmd::Drive drive{ObjectArg(w.args[0])};
+       if (w.args.size() == 2) drive.limit = NumberArg(w.args[1], "the time limit of 'drive'");
+       return drive;
+     }},
+    {"aim", "aim OBJECT",
+     "Turn the first-person camera (the main camera) to look at the middle of OBJECT\n"
+     "(its collider's, else its position); the next 'fire' shoots that way.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       return cmd::Aim{ObjectArg(w.args[0])};
+     }},
+    {"fire", "fire",
+     "Press the fire button of the shown weapon set for a frame and let go for one: the weapon\n"
+     "in hand shoots along the main camera, its bullets flying through the physics.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(0, 0);
+       return cmd::Fire{};
+     }},
+    {"kill", "kill OBJECT",
+     "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.\n"
+     "Refused when the enemy is not shown (a player could not shoot it).",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);
        return cmd::Kill{ObjectArg(w.args[0])};

@@ -123,6 +123,9 @@ class Session {
   Outcome Run(const cmd::InputPointer& c);
   Outcome Run(const cmd::Enter& c);
   Outcome Run(const cmd::Move& c);
+  Outcome Run(const cmd::Drive& c);
+  Outcome Run(const cmd::Aim& c);
+  Outcome Run(const cmd::Fire& c);
   Outcome Run(const cmd::Kill& c);
   Outcome Run(const cmd::Hurt& c);
   Outcome Run(const cmd::Expect& c);

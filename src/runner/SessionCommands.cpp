@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/input/TouchInput.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/view/Camera.h"
+#include "platform/packages/fps/WeaponSet.h"
+#include "platform/packages/vehicle/CarController.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
@@ -222,6 +226,108 @@ Outcome Session::Run(const cmd::Move& c) {
   return Outcome::Ok();
 }
 
+namespace {
+bool BoundsOverlap(const ColliderShape& a, const ColliderShape& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
+  return true;
+}
+}  // namespace
+
+Outcome Session::Run(const cmd::Drive& c) {
+  std::string error;
+  GameObject* target = Resolve(c.target, &error);
+  if (!target) return Outcome::Fail(error);
+  auto* car = world_->FindComponent<CarController>();
+  if (!car) return Outcome::Fail(fmt::format("no shown car (CarController) in scene \"{}\"", world_->SceneName()));
+  Collider* trigger = nullptr;
+  for (Collider* col : target->GetComponents<Collider>())
+    if (col->isTrigger && col->Participates()) trigger = col;
+  ComponentRef carRef(car);
+  ObjectRef targetRef(target);
+  const std::string targetPath = target->Path();
+  // Whether the car touches the target now (its own collider, even when a volume
+  // has just put the car away).
+  const auto touches = [&] {
+    GameObject* t = targetRef.Get();
+    Collider* body = nullptr;
+    for (Collider* col : car->gameObject().GetComponents<Collider>())
+      if (!col->isTrigger) body = col;
+    if (!t || !body) return false;
+    if (trigger) return BoundsOverlap(body->WorldShape(), trigger->WorldShape());
+    const glm::vec3 d = t->Position() - body->WorldCenter();
+    return glm::length(glm::vec2(d.x, d.z)) < 2.0f;
+  };
+  // A volume that took the car in goes off, or puts the car away (out of the car,
+  // the end of a level): both mean the car got there.
+  const auto arrived = [&] {
+    GameObject* t = targetRef.Get();
+    if (!t || !t->ActiveInHierarchy()) return true;
+    return touches();
+  };
+  constexpr float kCruise = 40.0f;  // km/h: quick, yet the car turns in the route's streets
+  const std::int64_t frames = FramesFor(c.limit);
+  bool reached = arrived();
+  for (std::int64_t i = 0; i < frames && !reached; ++i) {
+    GameObject& body = car->gameObject();
+    const glm::vec3 aim = (trigger ? trigger->WorldCenter() : target->Position()) - body.Position();
+    const glm::vec3 forward = body.Forward();
+    const float angle = std::atan2(forward.x * aim.z - forward.z * aim.x, forward.x * aim.x + forward.z * aim.z);
+    // A positive angle: the target lies to the left; a steer of 1 turns right.
+    car->SetSteer(std::clamp(-angle / 0.5f, -1.0f, 1.0f));
+    car->SetThrottle(car->speed() > kCruise ? 0.0f : 1.0f);
+    car->SetBrake(0.0f);
+    StepFrame();
+    if (!carRef.Get()) return Outcome::Fail("the car was destroyed before it reached " + targetPath);
+    if (!car->gameObject().ActiveInHierarchy()) {
+      if (arrived()) break;
+      return Outcome::Fail("the car was put away before it reached " + targetPath);
+    }
+    reached = arrived();
+  }
+  // Foot off the throttle and on the brake, as a driver does on arrival (held until
+  // the next drive or dashboard input).
+  car->SetThrottle(0.0f);
+  car->SetSteer(0.0f);
+  car->SetBrake(1.0f);
+  if (!reached && car->gameObject().ActiveInHierarchy()) {
+    const glm::vec3 d = target->Position() - car->gameObject().Position();
+    return Outcome::Fail(
+        fmt::format("the car did not reach {} within {} s (still {:.1f} m away)", targetPath, c.limit, glm::length(d)));
+  }
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Aim& c) {
+  std::string error;
+  GameObject* target = Resolve(c.object, &error);
+  if (!target) return Outcome::Fail(error);
+  Camera* camera = Camera::Main(*world_);
+  if (!camera) return Outcome::Fail(fmt::format("no shown main camera in scene \"{}\"", world_->SceneName()));
+  glm::vec3 at = target->Position();
+  for (Collider* col : target->GetComponents<Collider>())
+    if (col->Participates() && !col->isTrigger) at = col->WorldCenter();
+  const glm::vec3 from = camera->gameObject().Position();
+  if (glm::length(at - from) < 1e-4f) return Outcome::Fail("the camera is at " + target->Path() + ": nowhere to aim");
+  // Forward is +Z: the rotation that turns +Z onto the line of sight.
+  camera->gameObject().SetRotation(glm::quatLookAtLH(glm::normalize(at - from), glm::vec3(0, 1, 0)));
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Fire& /*c*/) {
+  auto* set = world_->FindComponent<WeaponSet>();
+  if (!set) return Outcome::Fail(fmt::format("no shown weapon set in scene \"{}\"", world_->SceneName()));
+  if (set->fireButton.empty()) return Outcome::Fail("the weapon set has no fire button");
+  if (!set->CurrentWeapon()) return Outcome::Fail("no weapon in hand: " + Where(set->gameObject()));
+  auto& input = world_->Service<TouchInput>();
+  // Pressed for one frame and let go for one, so that the next 'fire' is a new press.
+  input.SetButton(set->fireButton, true);
+  StepFrame();
+  input.SetButton(set->fireButton, false);
+  StepFrame();
+  return Outcome::Ok();
+}
+
 Outcome Session::Run(const cmd::Kill& c) {
   std::string error;
   GameObject* o = Resolve(c.object, &error);
@@ -238,6 +344,8 @@ Outcome Session::Run(const cmd::Kill& c) {
     }
   }
   if (!npc) return Outcome::Fail(o->Path() + " is no enemy: no NpcDamage on it or below it");
+  if (!npc->gameObject().ActiveInHierarchy())
+    return Outcome::Fail(fmt::format("refused: {}: a player could not shoot it", Where(npc->gameObject())));
   if (FieldText(*npc, "dead") == "true") return Outcome::Fail(npc->gameObject().Path() + " is already dead");
   const MethodInfo* damage = MethodNamed(*npc, "ApplyDamage");
   if (!damage || damage->arg != ArgKind::Float) return Outcome::Fail("NpcDamage has no ApplyDamage(number)");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CombatTestKit.h"
+#include "combat/NavMeshMovementPoints.h"
 #include "platform/packages/fps/NpcDamage.h"
 #include "platform/scene/SceneLibrary.h"
 
@@ -65,7 +66,10 @@ TEST_P(ShippedFighters, AreTheirKitsWithTheirOwnParts) {
       ++fighters;
       GameObject& fighter = *o;
       SCOPED_TRACE(fighter.Path());
-      const GameObject* kit = world.FindTemplate(fighter.tag == "Flesh" ? "PoliceFighter" : "FistFighter");
+      // A patrol walker is the walker of its kit; other fighters are fighter kits.
+      const GameObject* kit = fighter.GetComponent<NavMeshMovementPoints>()
+                                  ? world.FindTemplate("PatrolFighter")->FindChild("Walker")
+                                  : world.FindTemplate(fighter.tag == "Flesh" ? "PoliceFighter" : "FistFighter");
       ASSERT_NE(kit, nullptr);
       std::vector<std::string> expected = ClassesOf(*kit);
       if (*c.extra) expected.push_back(c.extra);
@@ -113,7 +117,7 @@ TEST_P(ShippedFighters, AreTheirKitsWithTheirOwnParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedFighters,
-                         ::testing::Values(ShippedScene{"GamePlaykyn", 10, 5, ""},
+                         ::testing::Values(ShippedScene{"GamePlaykyn", 11, 5, ""},
                                            ShippedScene{"MainGamePlay", 4, 2, "MinimapMarker"}),
                          [](const ::testing::TestParamInfo<ShippedScene>& info) { return info.param.scene; });
 

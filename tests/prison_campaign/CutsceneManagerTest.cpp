@@ -85,6 +85,7 @@ TEST_F(CutsceneManagerTest, PausingDelaysTheHandOver) {
 
 TEST_F(CutsceneManagerTest, Level19EndsTheLevelAfterFourSeconds) {
   Play(19);
+  Content("Route/Transformation").SetActive(true);  // the director runs from its object's first frame
   GameObject& police = Content("Police");
   GameObject& civilian = Content("Civilian");
   Frames(2.1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,35 @@ TEST_F(LevelManagerMasterFirstTest, NextHandsOverByTheNewIndex) {
     EXPECT_EQ(world().SceneName(), c.scene);
     EXPECT_EQ(store_.ReadInt(keys::kMyMode), c.mode);
   }
+}
+
+// Where the table starts a level with one weapon in hand and owns another, the one
+// in hand is not made the player's as well: after the first frame the pistol is
+// held and not owned.
+TEST_F(LevelManagerMasterFirstTest, FirstWeaponInHandIsNotOwnedWhereTheTableKeepsThemApart) {
+  for (const Row& row : LevelTable()) {
+    if (row.firstWeapon != 1 || row.owns1) continue;
+    SCOPED_TRACE("level " + std::to_string(row.level));
+    Load(row.level);
+    Frame();
+    auto& set = *Object("/FPS Main/Player/FPS Camera/Weapons").GetComponent<WeaponSet>();
+    if (row.firstPerson) {
+      EXPECT_EQ(set.CurrentIndex(), 1);  // a car level takes it in hand on foot
+    }
+    EXPECT_FALSE(Manager().weapons[1]->GetComponent<Weapon>()->owned);
+    EXPECT_TRUE(Manager().weapons[0]->GetComponent<Weapon>()->owned);
+  }
+}
+
+// A store edited by hand to the largest index keeps it rather than wrapping round
+// to the smallest.
+TEST_F(LevelManagerMasterFirstTest, NextAtTheLargestIndexKeepsIt) {
+  Load(34);
+  Frame();
+  Manager().Success();
+  store_.WriteInt(keys::kMyCurrentLevelFirst, std::numeric_limits<std::int32_t>::max());
+  Press("/Success Panel/Next");
+  EXPECT_EQ(store_.ReadInt(keys::kMyCurrentLevelFirst), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(LevelManagerMasterFirstTest, FailedSilencesUntilResumeHomeOrNext) {

@@ -367,7 +367,28 @@ TEST_F(SessionTest, KillRunsThePackagesDamageOperation) {
   Ok("kill /Enemies/Guard");  // the hit points sit on its model
   Ok("expect field /Enemies/Guard/Model NpcDamage.dead true");
   Ok("expect field /Enemies/Guard/Model NpcDamage.hitPoints 0");
+  // through the game's hooks: counted, its bar put away
+  Ok("expect field LevelManagerMasterFirst.KilledCounter 1");
+  Ok("expect field LevelManagerMaster.KilledCounter 1");
+  Ok("expect hidden /Enemies/Guard/Model/Health");
   Fails("kill Guard", "/Enemies/Guard/Model is already dead");
+}
+
+// Driving and shooting say what the scene lacks for them (the prison playthroughs
+// drive, aim and fire for real).
+TEST_F(SessionTest, DriveAimAndFireNameWhatIsMissing) {
+  Ok("scene Arena");
+  Fails("drive Goal", "no shown car (CarController) in scene \"Arena\"");
+  Fails("aim /Enemies/Guard", "no shown main camera in scene \"Arena\"");
+  Fails("fire", "no shown weapon set in scene \"Arena\"");
+  Fails("drive Nowhere", "Nowhere");
+}
+
+TEST_F(SessionTest, KillRefusesAnEnemyNotShown) {
+  Ok("scene Arena");
+  world().FindPath("/Enemies")->SetActive(false);
+  Fails("kill /Enemies/Guard", "/Enemies/Guard/Model (hidden: /Enemies is inactive): a player could not shoot it");
+  Ok("expect field /Enemies/Guard/Model NpcDamage.dead false");
 }
 
 TEST_F(SessionTest, HurtDamagesTheFirstPersonPlayer) {

@@ -12,6 +12,7 @@ CB_DEFINE_COMPONENT(WeaponSet)
 
 void WeaponSet::Describe(ClassBuilder<WeaponSet>& b) {
   b.Field("firstWeapon", &WeaponSet::firstWeapon)
+      .Field("ownFirstWeapon", &WeaponSet::ownFirstWeapon)
       .Field("weapons", &WeaponSet::weapons)
       .Field("fireButton", &WeaponSet::fireButton);
   b.Method("SelectWeapon", &WeaponSet::SelectWeapon)
@@ -32,7 +33,7 @@ void WeaponSet::ApplyFirstWeapon() {
   appliedFirst_ = firstWeapon;
   if (firstWeapon < 0) FailField(&firstWeapon, "is negative");
   Weapon& weapon = ReqComponent<Weapon>(weapons, static_cast<std::size_t>(firstWeapon));
-  weapon.owned = true;  // the weapon the player starts with is the player's
+  if (ownFirstWeapon) weapon.owned = true;  // the weapon the player starts with is the player's
   Hold(firstWeapon);
 }
 

@@ -16,6 +16,9 @@ class WeaponSet : public Component {
   CB_COMPONENT(WeaponSet)
  public:
   int firstWeapon = 0;
+  // Whether the weapon taken in hand first becomes owned too (the package's way);
+  // a game that sets owned weapons itself switches it off.
+  bool ownFirstWeapon = true;
   std::vector<ObjectRef> weapons;    // objects carrying a Weapon
   std::string fireButton = "Fire1";  // touch-controls button that fires the weapon in hand
 

@@ -4,6 +4,8 @@
 
 #include "platform/engine/input/TouchInput.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/physics/SphereCollider.h"
 #include "platform/packages/fps/NpcDamage.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/runtime/World.h"
@@ -42,6 +44,14 @@ TEST_F(WeaponSetTest, FirstWeaponIsInHandAndOwned) {
   EXPECT_EQ(Shown(), (std::vector<bool>{false, false, true}));
   EXPECT_TRUE(weapons[2]->owned);
   EXPECT_FALSE(weapons[0]->owned);
+}
+
+TEST_F(WeaponSetTest, FirstWeaponInHandStaysUnownedWhenTheGameOwnsWeaponsItself) {
+  set->ownFirstWeapon = false;
+  set->firstWeapon = 2;
+  world.Step(kWeaponFrame);
+  EXPECT_EQ(set->CurrentIndex(), 2);
+  EXPECT_FALSE(weapons[2]->owned);
 }
 
 TEST_F(WeaponSetTest, FirstWeaponChangedAfterStartTakesEffect) {
@@ -92,6 +102,36 @@ TEST_F(WeaponSetTest, FireButtonShootsTheEnemyAhead) {
   weapons[0]->range = 5.0f;
   set->Fire();
   EXPECT_FLOAT_EQ(damage.hitPoints, 60.0f) << "out of range";
+}
+
+// A weapon with a bullet shoots a round that flies along the shot and is gone after
+// its life; the aimed hit of the next shot looks past rounds still in flight.
+TEST_F(WeaponSetTest, BulletsFlyAndNeverBlockTheNextShot) {
+  GameObject& round = world.CreateObject("bullet_normal(Clone)", nullptr, false);
+  round.layer = 2;
+  round.AddComponent<Rigidbody>().useGravity = false;
+  round.AddComponent<SphereCollider>();
+  weapons[0]->bullet = &round;
+  weapons[0]->bulletSpeed = 10.0f;
+  weapons[0]->bulletLife = 1.0f;
+  GameObject& enemy = world.CreateObject("Enemy");
+  enemy.localPosition = {0.0f, 0.0f, 10.0f};
+  enemy.AddComponent<BoxCollider>();
+  auto& damage = enemy.AddComponent<NpcDamage>();
+  world.Step(kWeaponFrame);
+  set->Fire();
+  for (int i = 0; i < 5; ++i) world.Step(kWeaponFrame);
+  GameObject* flying = nullptr;
+  for (GameObject* o : world.AllObjects())
+    if (o != &round && o->name == "bullet_normal(Clone)") flying = o;
+  ASSERT_NE(flying, nullptr);
+  EXPECT_GT(flying->Position().z, 0.6f);
+  set->Fire();
+  EXPECT_FLOAT_EQ(damage.hitPoints, 50.0f) << "both aimed shots hit";
+  for (int i = 0; i < 60; ++i) world.Step(kWeaponFrame);
+  int left = 0;
+  for (GameObject* o : world.AllObjects()) left += o != &round && o->name == "bullet_normal(Clone)";
+  EXPECT_EQ(left, 0);
 }
 
 }  // namespace
