@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/runtime/Trace.h"
+#include "runner/EventsSinceExpect.h"
 #include "runner/Script.h"
 
 namespace cb {
@@ -139,10 +140,12 @@ class Session {
   std::unique_ptr<World> world_;
   int line_ = 0;  // the line of the command running
 
-  // Events the expectations read, each with the mark of the last expect of its kind.
-  std::vector<std::string> logs_, urls_, sounds_;
-  std::size_t logMark_ = 0, urlMark_ = 0, soundMark_ = 0;
-  std::vector<std::string> faults_;  // met during the command running
+  // Events the expectations read, each since the last expect of its kind.
+  EventsSinceExpect logs_, urls_, sounds_;
+  // Met during the command running: the first kFaultsKept of them, and how many.
+  static constexpr std::size_t kFaultsKept = 100;
+  std::vector<std::string> faults_;
+  std::size_t faultCount_ = 0;
 };
 
 }  // namespace cb
