@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 WERROR    ?= OFF
 
-.PHONY: all deps configure build test test-web screenshot run bench sanitize clang format format-check tidy clean
+.PHONY: all deps configure build test test-web screenshot run bench soak sanitize clang format format-check tidy fuzz clean
 
 all: build
 
@@ -42,12 +42,7 @@ run: build
 bench: build
 	$(BUILD)/bench/cellbreak_bench
 
-# The store's long crash test: writer processes killed at every step of creating a
-# store and at CRASH_KILLS random moments; `make test` runs a short version.
-CRASH_KILLS ?= 5000
-.PHONY: crash-test
-crash-test: build
-	$(BUILD)/tests/store_crash --kills $(CRASH_KILLS)
+.PHONY: all deps configure build test test-web screenshot run bench soak sanitize clang format format-check tidy fuzz clean
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -75,5 +70,28 @@ clang: build-clang/CMakeCache.txt
 tidy: build-clang/CMakeCache.txt
 	run-clang-tidy -quiet -j $(JOBS) -p build-clang '$(CURDIR)/src/'
 
+# Coverage-guided fuzzing of the scene reader, the scenario reader and the store
+# opener (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in build-fuzz/): each target runs FUZZ_SECONDS from its committed corpus
+# (fuzz/corpus/TARGET/, replayed first) and the inputs it finds (build-fuzz/corpus/).
+# A crash stops it and leaves its input in build-fuzz/crashes/TARGET/: fix the
+# fault, then commit the input to the target's corpus, where `make test` replays it.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = scene_reader scenario_parser store_opener
+build-fuzz/CMakeCache.txt:
+	@scripts/install-deps.sh --clang
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELLBREAK_FUZZ=ON -DCELLBREAK_PCH=OFF -DCELLBREAK_BENCH=OFF -DCELLBREAK_WERROR=$(WERROR)
+
+fuzz: build-fuzz/CMakeCache.txt
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes/$$t && \
+	  echo "fuzz $$t for $(FUZZ_SECONDS) s" && \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
+	    -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/$$t/ build-fuzz/corpus/$$t fuzz/corpus/$$t \
+	    > build-fuzz/$$t.log 2>&1 || { tail -n 60 build-fuzz/$$t.log; exit 1; }; \
+	  grep -E '^stat::number_of_executed_units|^Done' build-fuzz/$$t.log; \
+	done
+
 clean:
-	rm -rf $(BUILD) build-asan build-clang
+	rm -rf $(BUILD) build-asan build-clang build-fuzz

@@ -215,8 +215,10 @@ CommandBody NoArguments(const Words& w) {
   return T{};
 }
 
-void CheckTimeToWait(double seconds) {
-  if (!(seconds >= 0) || !std::isfinite(seconds)) Fail("a time to wait must be 0 or more seconds");
+void CheckTimeToWait(double seconds, std::string_view what) {
+  if (!(seconds >= 0) || !std::isfinite(seconds)) Fail(fmt::format("{} must be 0 or more seconds", what));
+  if (seconds > kMaxWaitSeconds)
+    Fail(fmt::format("{} is at most {:.0f} seconds (about 115 days), not {}", what, kMaxWaitSeconds, seconds));
 }
 
 // One verb of the language: what 'help' says of it and how its arguments parse.
@@ -278,7 +280,8 @@ const VerbSpec kVerbs[] = {
      }},
     {"wait", "wait SECONDS | wait until CONDITION [SECONDS]",
      "Run frames of 1/fps real seconds for that long; or until CONDITION (anything 'expect'\n"
-     "takes) holds, stopping on the frame it first does, failing after SECONDS (default 60).",
+     "takes) holds, stopping on the frame it first does, failing after SECONDS (default 60).\n"
+     "Either time is at most 10000000 seconds.",
      [](const Words& w) -> CommandBody {
        const auto& a = w.args;
        if (!a.empty() && a[0] == "until") {
@@ -286,12 +289,12 @@ const VerbSpec kVerbs[] = {
          const std::size_t used = ParseCondition(a, 1, until.condition);
          if (a.size() == 2 + used) until.limit = NumberArg(a[1 + used], "the time limit of 'wait until'");
          else if (a.size() > 2 + used) Fail("usage: wait until CONDITION [SECONDS]");
-         CheckTimeToWait(until.limit);
+         CheckTimeToWait(until.limit, "the time limit of 'wait until'");
          return until;
        }
        w.Arity(1, 1);
        const cmd::Wait wait{NumberArg(a[0], "the time to wait")};
-       CheckTimeToWait(wait.seconds);
+       CheckTimeToWait(wait.seconds, "a time to wait");
        return wait;
      }},
     {"frames", "frames N", "Run N frames.",

@@ -28,6 +28,11 @@ class ScriptError : public std::runtime_error {
   std::string message_;
 };
 
+// The longest `wait` and `wait until` limit a script may ask for: about 115 days of
+// play, more than any soak needs, and far enough below where seconds times the
+// highest frame rate stops fitting a frame count.
+inline constexpr double kMaxWaitSeconds = 1e7;
+
 struct Script {
   std::string file;  // as given on the command line, for FILE:LINE messages
   std::vector<Command> commands;

@@ -1,5 +1,6 @@
 #include "runner/Session.h"
 
+#include <cassert>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -70,11 +71,16 @@ void Session::Emit(std::string_view kind, std::string_view text) { sink_ << Form
 
 void Session::OnEvent(const TraceEvent& e) {
   switch (e.kind) {
-    case TraceKind::Log: logs_.push_back(e.text); break;
-    case TraceKind::Url: urls_.push_back(e.text); break;
-    case TraceKind::Sound: sounds_.push_back(e.text); break;
-    case TraceKind::Advert: ads_.push_back(e.text); break;
-    case TraceKind::Fault: faults_.push_back(e.text); break;
+    case TraceKind::Log: logs_.Add(e.text); break;
+    case TraceKind::Url: urls_.Add(e.text); break;
+    case TraceKind::Sound: sounds_.Add(e.text); break;
+    case TraceKind::Advert:
+      if (ads_.size() < kAdsKept) ads_.push_back(e.text);
+      else ++adsDropped_;
+      break;
+    case TraceKind::Fault:
+      if (++faultCount_ <= kFaultsKept) faults_.push_back(e.text);
+      break;
     case TraceKind::Store: NoteWrite(e.text); break;
     default: break;
   }
@@ -88,21 +94,28 @@ void Session::RunFrames(std::int64_t count) {
 }
 
 std::int64_t Session::FramesFor(double seconds) const {
-  return static_cast<std::int64_t>(std::ceil(seconds * options_.fps - 1e-9));
+  // The script reader bounds the seconds and the command line the frame rate, far
+  // below where the product stops fitting a frame count.
+  const double frames = std::ceil(seconds * options_.fps - 1e-9);
+  assert(frames >= -1 && frames < 0x1p62);
+  return static_cast<std::int64_t>(frames);
 }
 
 Outcome Session::Finish(Outcome outcome) {
-  if (faults_.empty()) return outcome;
+  if (faultCount_ == 0) return outcome;
   std::string message = outcome.ok ? std::string() : outcome.message + "; ";
-  message += faults_.size() == 1 ? "scene-data fault: " : fmt::format("{} scene-data faults: ", faults_.size());
+  message += faultCount_ == 1 ? "scene-data fault: " : fmt::format("{} scene-data faults: ", faultCount_);
   for (std::size_t i = 0; i < faults_.size(); ++i) message += (i ? " | " : "") + faults_[i];
+  if (faultCount_ > faults_.size()) message += fmt::format(" | ... ({} more)", faultCount_ - faults_.size());
   faults_.clear();
+  faultCount_ = 0;
   return Outcome{false, true, std::move(message)};
 }
 
 Outcome Session::Execute(const Command& c) {
   line_ = c.line;
   faults_.clear();
+  faultCount_ = 0;
   if (c.Is<cmd::Note>()) {
     if (options_.trace) Emit("note", c.text);
     return Outcome::Ok();

@@ -23,6 +23,7 @@
 
 #include "platform/engine/services/DeviceClock.h"
 #include "platform/runtime/Trace.h"
+#include "runner/EventsSinceExpect.h"
 #include "runner/Script.h"
 
 namespace cb {
@@ -155,10 +156,17 @@ class Session {
   std::unique_ptr<World> world_;
   int line_ = 0;  // the line of the command running
 
-  // Events the expectations read, each with the mark of the last expect of its kind.
-  std::vector<std::string> logs_, urls_, sounds_, ads_;
-  std::size_t logMark_ = 0, urlMark_ = 0, soundMark_ = 0, adMark_ = 0;
-  std::vector<std::string> faults_;  // met during the command running
+  // Events the expectations read, each since the last expect of its kind.
+  EventsSinceExpect logs_, urls_, sounds_;
+  // Advert requests since the last `expect ad`, which checks them all in order:
+  // the first kAdsKept of them, and how many more.
+  static constexpr std::size_t kAdsKept = 1024;
+  std::vector<std::string> ads_;
+  std::size_t adsDropped_ = 0;
+  // Met during the command running: the first kFaultsKept of them, and how many.
+  static constexpr std::size_t kFaultsKept = 100;
+  std::vector<std::string> faults_;
+  std::size_t faultCount_ = 0;
   // Store keys written in this session, in first-write order, with their last value.
   std::vector<std::pair<std::string, std::int32_t>> written_;
 };

@@ -1,5 +1,6 @@
 // What `expect` and `wait until` test, and what they report when it does not hold.
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -66,10 +67,13 @@ Session::Check Session::Evaluate(const Condition& c) const {
 
 void Session::Consume(const Condition& c) {
   switch (c.kind) {
-    case ConditionKind::Log: logMark_ = logs_.size(); break;
-    case ConditionKind::Url: urlMark_ = urls_.size(); break;
-    case ConditionKind::Sound: soundMark_ = sounds_.size(); break;
-    case ConditionKind::Ad: adMark_ = ads_.size(); break;
+    case ConditionKind::Log: logs_.Consume(); break;
+    case ConditionKind::Url: urls_.Consume(); break;
+    case ConditionKind::Sound: sounds_.Consume(); break;
+    case ConditionKind::Ad:
+      ads_.clear();
+      adsDropped_ = 0;
+      break;
     default: break;
   }
 }
@@ -107,20 +111,20 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
       break;
     default: break;
   }
-  auto seen = [](const std::vector<std::string>& list, std::size_t mark, std::string_view what, auto&& match) {
+  auto seen = [](const EventsSinceExpect& events, std::string_view what, auto&& match) {
     Check k;
-    for (std::size_t i = mark; i < list.size(); ++i)
-      if (match(list[i])) {
-        k.holds = true;
-        k.found = Quoted(list[i]);
-        return k;
-      }
-    if (list.size() == mark) {
+    if (std::optional<std::string> found = events.Find(match)) {
+      k.holds = true;
+      k.found = Quoted(*found);
+      return k;
+    }
+    if (events.Count() == 0) {
       k.found = fmt::format("no {} since the last expect {}", what, what);
     } else {
-      k.found = fmt::format("only {} since the last expect {}: ", list.size() - mark, what);
-      const std::size_t from = list.size() - mark > 5 ? list.size() - 5 : mark;
-      for (std::size_t i = from; i < list.size(); ++i) k.found += (i > from ? ", " : "") + Quoted(list[i]);
+      k.found = fmt::format("only {} since the last expect {}: ", events.Count(), what);
+      const std::vector<std::string> latest = events.Latest();
+      for (std::size_t i = 0; i < latest.size(); ++i) k.found += (i ? ", " : "") + Quoted(latest[i]);
+      if (events.Forgotten()) k.found += fmt::format(" ({} older distinct ones no longer kept)", events.Forgotten());
     }
     return k;
   };
@@ -199,14 +203,18 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
       return r;
     }
     case ConditionKind::Log:
-      return seen(logs_, logMark_, "log", [&](const std::string& s) { return s.find(c.text) != std::string::npos; });
+      return seen(logs_, "log", [&](std::string_view s) { return s.find(c.text) != std::string_view::npos; });
     case ConditionKind::Url:
-      return seen(urls_, urlMark_, "url", [&](const std::string& s) { return s.find(c.text) != std::string::npos; });
+      return seen(urls_, "url", [&](std::string_view s) { return s.find(c.text) != std::string_view::npos; });
     case ConditionKind::Sound:
-      return seen(sounds_, soundMark_, "sound", [&](const std::string& s) { return SoundMatches(s, c.text); });
+      return seen(sounds_, "sound", [&](std::string_view s) { return SoundMatches(s, c.text); });
     case ConditionKind::Ad: {
+      if (adsDropped_) {
+        r.found = fmt::format("more than {} advert requests since the last expect ad", kAdsKept);
+        return r;
+      }
       std::string requests;
-      for (std::size_t i = adMark_; i < ads_.size(); ++i) requests += (i > adMark_ ? "; " : "") + ads_[i];
+      for (std::size_t i = 0; i < ads_.size(); ++i) requests += (i ? "; " : "") + ads_[i];
       r.holds = requests == c.text;
       r.found = requests.empty() ? "no advert requests since the last expect ad" : "adverts " + Quoted(requests);
       return r;

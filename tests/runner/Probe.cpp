@@ -26,6 +26,7 @@ void Probe::Describe(ClassBuilder<Probe>& b) {
       .Method("Reveal", &Probe::Reveal)
       .Method("RevealLater", &Probe::RevealLater)
       .Method("Break", &Probe::Break)
+      .Method("KeepBreaking", &Probe::KeepBreaking)
       .Method("Freeze", &Probe::Freeze)
       .Method("Mute", &Probe::Mute)
       .Method("Link", &Probe::Link)
@@ -44,6 +45,7 @@ void Probe::Add(int n) {
 
 void Probe::OnFrame() {
   if (TouchInput* input = world().FindService<TouchInput>(); input && input->GetButtonDown("Fire")) ++fired;
+  if (breaking) Break();
 }
 
 std::shared_ptr<const SceneLibrary> RunnerFixtureScenes(const std::string& directory) {

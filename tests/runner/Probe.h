@@ -16,9 +16,10 @@ class Probe : public Component {
   ObjectRef target;
   std::vector<ObjectRef> targets;
   Ref<Probe> peer;
-  ObjectRef missing;  // left empty by the scenes: Break() needs it
-  int entered = 0;    // volume enters seen
-  int fired = 0;      // frames the "Fire" touch button went down in
+  ObjectRef missing;      // left empty by the scenes: Break() needs it
+  int entered = 0;        // volume enters seen
+  int fired = 0;          // frames the "Fire" touch button went down in
+  bool breaking = false;  // Break() on every frame
 
   void OnVolumeEnter(Collider&) override { ++entered; }
   void OnFrame() override;
@@ -29,6 +30,7 @@ class Probe : public Component {
   void Reveal() { Req(target).SetActive(true); }
   void RevealLater() { ScheduleCall("Reveal", 2.0); }
   void Break() { Req(missing).SetActive(false); }
+  void KeepBreaking() { breaking = true; }
   void Freeze() { world().SetTimeScale(0.0f); }
   void Mute() { world().SetListenerVolume(0.0f); }
   void Link() { world().Trace(TraceKind::Url, "https://example.org/privacy"); }

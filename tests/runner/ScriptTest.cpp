@@ -71,6 +71,10 @@ TEST_F(ScriptTest, ParsesEachCommand) {
 
   c = parse("wait 1.5");
   EXPECT_DOUBLE_EQ(Body<cmd::Wait>(c).seconds, 1.5);
+  c = parse("wait 10000000");  // the longest wait there is
+  EXPECT_DOUBLE_EQ(Body<cmd::Wait>(c).seconds, kMaxWaitSeconds);
+  c = parse("wait 0");
+  EXPECT_DOUBLE_EQ(Body<cmd::Wait>(c).seconds, 0);
 
   c = parse("wait until store Lock2 3");
   EXPECT_EQ(Body<cmd::WaitUntil>(c).condition.kind, ConditionKind::Store);
@@ -79,6 +83,8 @@ TEST_F(ScriptTest, ParsesEachCommand) {
   c = parse("wait until not shown /Canvas/Panel 2.5");
   EXPECT_TRUE(Body<cmd::WaitUntil>(c).condition.negate);
   EXPECT_DOUBLE_EQ(Body<cmd::WaitUntil>(c).limit, 2.5);
+  c = parse("wait until shown /Canvas/Panel 1e7");
+  EXPECT_DOUBLE_EQ(Body<cmd::WaitUntil>(c).limit, kMaxWaitSeconds);
 
   c = parse("frames 12");
   EXPECT_EQ(Body<cmd::Frames>(c).count, 12);
@@ -168,6 +174,17 @@ TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
       {"scene", "usage: scene NAME"},
       {"wait soon", "the time to wait must be a number"},
       {"wait -1", "0 or more seconds"},
+      {"wait -0.001", "a time to wait must be 0 or more seconds"},
+      // Past the longest wait, up to where seconds stop fitting a frame count.
+      {"wait 10000000.001", "a time to wait is at most 10000000 seconds"},
+      {"wait 1.5e17", "a time to wait is at most 10000000 seconds"},
+      {"wait 1e300", "not 1e+300"},
+      {"wait inf", "the time to wait must be a number"},
+      {"wait nan", "the time to wait must be a number"},
+      {"wait 1e400", "the time to wait must be a number"},
+      {"wait until shown /A 1e300", "the time limit of 'wait until' is at most 10000000 seconds"},
+      {"wait until shown /A 20000000", "not 20000000"},
+      {"wait until shown /A -1", "the time limit of 'wait until' must be 0 or more seconds"},
       {"wait until", "expected a condition"},
       {"wait until shown /A 1 2", "usage: wait until"},
       {"frames 1.5", "a frame count is a whole number"},

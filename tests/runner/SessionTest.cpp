@@ -282,6 +282,22 @@ TEST_F(SessionTest, AFaultFailsTheCommandThatRan) {
   Ok("expect scene Menu");  // the game goes on, and the fault is not reported twice
 }
 
+// A long wait or session keeps what an expectation can still ask, not every event.
+TEST_F(SessionTest, EndlessEventsKeepTheirAnswersAndABoundedRecord) {
+  Ok("scene Menu");
+  for (int i = 0; i < 2000; ++i) Run("call Probe.Click");
+  Ok("call Probe.Add 1");
+  Fails("expect sound bang", "found only 2000 since the last expect sound: \"click\", \"click\"");
+  Ok("call Probe.Click");
+  Ok("expect sound click");
+
+  Run("call Probe.KeepBreaking");  // a fault on every frame from now on, this one's too
+  const Outcome o = Run("wait 10");
+  EXPECT_TRUE(o.fault);
+  EXPECT_NE(o.message.find("600 scene-data faults: "), std::string::npos) << o.message.substr(0, 200);
+  EXPECT_NE(o.message.find(" | ... (500 more)"), std::string::npos) << o.message.substr(o.message.size() - 200);
+}
+
 TEST_F(SessionTest, SetWritesTheStoreAndMoveCopiesThePlacement) {
   Ok("scene Menu");
   Ok("set MyMode 3");

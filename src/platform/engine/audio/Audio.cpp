@@ -1,7 +1,5 @@
 #include "platform/engine/audio/Audio.h"
 
-#include <algorithm>
-
 #include "platform/engine/audio/AudioListener.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/runtime/World.h"
@@ -24,6 +22,8 @@ void Audio::Record(const AudioClip& clip, const AudioSource* source, const glm::
   s.audible = volume > 0.0f && world_.ListenerVolume() > 0.0f && AudioListener::Active(world_) != nullptr;
   s.frame = world_.FrameCount();
   played_.push_back(std::move(s));
+  if (played_.size() > kPlaysKept) played_.pop_front();
+  ++counts_[clip.name];
   world_.Trace(TraceKind::Sound, clip.name);
 }
 
@@ -35,8 +35,13 @@ std::vector<std::string> Audio::PlayedClips() const {
 }
 
 std::size_t Audio::CountOf(std::string_view clip) const {
-  return static_cast<std::size_t>(
-      std::count_if(played_.begin(), played_.end(), [&](const PlayedSound& s) { return s.clip == clip; }));
+  auto it = counts_.find(std::string(clip));
+  return it == counts_.end() ? 0 : it->second;
+}
+
+void Audio::Clear() {
+  played_.clear();
+  counts_.clear();
 }
 
 double Audio::ClipLength(const AudioClip& clip) const {

@@ -1,8 +1,11 @@
 #pragma once
 // The world's sound output. Headless, nothing is heard and everything is
 // recorded: each play traces `TraceKind::Sound` with the clip name and joins the
-// list that tests and the runner read.
+// list that tests read, which keeps the latest plays only (a long run plays
+// without end) and a count of every clip.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,11 +38,14 @@ class Audio : public WorldService {
   // there). A null clip plays nothing.
   void PlayClipAtPoint(const AudioClip& clip, const glm::vec3& position, float volume = 1.0f);
 
-  // Every play since the world started (or since Clear), in order.
-  const std::vector<PlayedSound>& Played() const { return played_; }
+  static constexpr std::size_t kPlaysKept = 1024;
+
+  // The latest plays (at most kPlaysKept) since the world started or since Clear, in order.
+  const std::deque<PlayedSound>& Played() const { return played_; }
   std::vector<std::string> PlayedClips() const;
+  // Every play of the clip since the world started or since Clear, the ones no longer kept included.
   std::size_t CountOf(std::string_view clip) const;
-  void Clear() { played_.clear(); }
+  void Clear();
 
   // Clip lengths are unknown to the headless runtime unless set here: a
   // non-looping source with a known length stops playing when it is over; one with
@@ -51,7 +57,8 @@ class Audio : public WorldService {
   void Record(const AudioClip& clip, const AudioSource* source, const glm::vec3& position, float volume, bool oneShot);
 
  private:
-  std::vector<PlayedSound> played_;
+  std::deque<PlayedSound> played_;
+  std::unordered_map<std::string, std::size_t> counts_;  // by clip: clips are scene assets, a bounded set
   std::unordered_map<std::string, double> lengths_;
 };
 

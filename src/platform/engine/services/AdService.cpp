@@ -20,6 +20,7 @@ void AdService::ShowInterstitial() { Request("interstitial"); }
 void AdService::Request(std::string text) {
   if (!present) return;
   world_.Trace(TraceKind::Advert, text);
+  if (requests_.size() == kRequestsKept) requests_.erase(requests_.begin());
   requests_.push_back(std::move(text));
 }
 

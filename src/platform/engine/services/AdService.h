@@ -3,6 +3,7 @@
 // is recorded in order and traced (`TraceKind::Advert`). A program may run
 // without the service (`present` false): game code asks only when Instance()
 // finds it, and requests made anyway are not recorded.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ class AdService : public WorldService {
   void HideMediumBanner();
   void ShowInterstitial();
 
-  // "banner SIZE POSITION", "hide medium banner", "interstitial", in order.
+  static constexpr std::size_t kRequestsKept = 64;
+  // "banner SIZE POSITION", "hide medium banner", "interstitial", in order: the
+  // latest kRequestsKept of them (every scene load may ask for a banner).
   const std::vector<std::string>& Requests() const { return requests_; }
   void ClearRequests() { requests_.clear(); }
 

@@ -5,6 +5,8 @@
 namespace cb {
 
 void AppServices::OpenUrl(const std::string& url) {
+  // A long console session opens pages without end: keep the latest only.
+  if (urls_.size() == kUrlsKept) urls_.erase(urls_.begin());
   urls_.push_back(url);
   world_.Trace(TraceKind::Url, url);
 }

@@ -2,6 +2,7 @@
 // The application's services: web pages, quitting, the device's sleep timeout.
 // Headless, each request is recorded and traced; a web address is only ever
 // recorded and traced (`TraceKind::Url`), never handed to a shell or a browser.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class AppServices : public WorldService {
   void Quit();
   void SetSleepTimeout(int timeout);
 
+  static constexpr std::size_t kUrlsKept = 64;
+  // The latest addresses opened (at most kUrlsKept), oldest first.
   const std::vector<std::string>& OpenedUrls() const { return urls_; }
   bool QuitRequested() const { return quit_; }
   // The last timeout set; starts as the device's own setting (kSystemSetting).

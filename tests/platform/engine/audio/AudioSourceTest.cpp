@@ -43,6 +43,20 @@ TEST_F(AudioSourceTest, PlayAndOneShotsAreRecordedAndTracedInOrder) {
   EXPECT_TRUE(source->isPlaying()) << "one-shots leave the clip playing";
 }
 
+TEST_F(AudioSourceTest, AnEndlessRunKeepsTheLatestPlaysAndCountsThemAll) {
+  const std::size_t plays = Audio::kPlaysKept * 3 + 7;
+  for (std::size_t i = 0; i < plays; ++i) source->PlayOneShot(AudioClip{i % 2 ? "step" : "punch"});
+  source->PlayOneShot(AudioClip{"last"});
+  ASSERT_EQ(audio().Played().size(), Audio::kPlaysKept);
+  EXPECT_EQ(audio().Played().back().clip, "last");
+  EXPECT_EQ(audio().Played().front().clip, (plays + 1 - Audio::kPlaysKept) % 2 ? "step" : "punch");
+  EXPECT_EQ(audio().CountOf("punch") + audio().CountOf("step"), plays);
+  EXPECT_EQ(sounds.size(), plays + 1) << "every play is traced";
+  audio().Clear();
+  EXPECT_TRUE(audio().Played().empty());
+  EXPECT_EQ(audio().CountOf("punch"), 0u);
+}
+
 TEST_F(AudioSourceTest, StopAndPauseEndThePlayingFlag) {
   source->Play();
   source->Pause();

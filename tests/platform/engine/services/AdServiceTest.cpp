@@ -25,6 +25,16 @@ TEST(AdServiceTest, RequestsAreRecordedAndTracedInOrder) {
   EXPECT_EQ(traced, expected);
 }
 
+TEST(AdServiceTest, AnEndlessRunKeepsTheLatestRequests) {
+  World world;
+  AdService& ads = world.Service<AdService>();
+  for (std::size_t i = 0; i < AdService::kRequestsKept * 10; ++i) ads.ShowInterstitial();
+  ads.HideMediumBanner();
+  ASSERT_EQ(ads.Requests().size(), AdService::kRequestsKept);
+  EXPECT_EQ(ads.Requests().front(), "interstitial");
+  EXPECT_EQ(ads.Requests().back(), "hide medium banner");
+}
+
 TEST(AdServiceTest, AnAbsentServiceIsNotFoundAndRecordsNothing) {
   World world;
   world.Service<AdService>().present = false;

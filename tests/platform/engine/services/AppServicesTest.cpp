@@ -38,5 +38,14 @@ TEST(AppServicesTest, AnAddressIsNeverRunAsACommand) {
   EXPECT_EQ(world.Service<AppServices>().OpenedUrls().back(), hostile) << "recorded as given";
 }
 
+TEST(AppServicesTest, AnEndlessSessionKeepsTheLatestAddresses) {
+  World world;
+  AppServices& app = world.Service<AppServices>();
+  for (std::size_t i = 0; i < AppServices::kUrlsKept * 10; ++i) app.OpenUrl("https://example.com/" + std::to_string(i));
+  ASSERT_EQ(app.OpenedUrls().size(), AppServices::kUrlsKept);
+  EXPECT_EQ(app.OpenedUrls().front(), "https://example.com/" + std::to_string(AppServices::kUrlsKept * 9));
+  EXPECT_EQ(app.OpenedUrls().back(), "https://example.com/" + std::to_string(AppServices::kUrlsKept * 10 - 1));
+}
+
 }  // namespace
 }  // namespace cb::test
