@@ -44,7 +44,9 @@ const LevelPlay kPlays[] = {
     {"combat_fistfight.scn", "GamePlaykyn", {"GamePlaykyn/Level03.yaml", "fragments/FistFighters.yaml"}},
     {"combat_level18.scn", "GamePlaykyn", {"GamePlaykyn/Level18.yaml", "fragments/FistFighters.yaml"}},
     {"combat_second_level.scn", "MainGamePlay", {"MainGamePlay/Level02.yaml", "fragments/FistFighters.yaml"}},
-    {"second/level00.scn", "MainGamePlay", {"MainGamePlay/Level00.yaml", "fragments/Guards.yaml"}},
+    {"second/level00.scn",
+     "MainGamePlay",
+     {"MainGamePlay/Level00.yaml", "MainGamePlay/Events.yaml", "fragments/Guards.yaml"}},
     {"prison/level04.scn", "GamePlaykyn", {"GamePlaykyn/Level04.yaml"}},
     {"prison_level5.scn", "GamePlaykyn", {"GamePlaykyn/Level05.yaml"}},
 };
