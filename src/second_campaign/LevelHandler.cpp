@@ -1,5 +1,7 @@
 #include "second_campaign/LevelHandler.h"
 
+#include <fmt/format.h>
+
 #include "combat/FightingPed_AA.h"
 #include "core/ProgressKeys.h"
 #include "platform/engine/audio/AudioSource.h"
@@ -7,6 +9,7 @@
 #include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/reflect/ClassBuilder.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneFileError.h"
 #include "platform/store/ProgressStore.h"
 #include "second_campaign/LevelManagerMaster.h"
 
@@ -49,6 +52,10 @@ constexpr int kLastPage = 4;
 
 void TurnConversationPage(const Component& owner, int& counter, const std::vector<ObjectRef>& pages,
                           const ObjectRef& nextButton, const ObjectRef& pageButton) {
+  // Fewer pages would shift the whole conversation by one without a word.
+  if (pages.size() <= static_cast<std::size_t>(kLastPage))
+    throw SceneDataFault("TalkFirst",
+                         fmt::format("holds {} pages; a conversation needs {}", pages.size(), kLastPage + 1));
   if (counter < 0 || counter >= kLastPage) return;
   const auto page = static_cast<std::size_t>(counter);
   counter += 1;

@@ -45,7 +45,8 @@ class LevelHandler : public Component {
 };
 
 // Turns one page of a five-page conversation: pages 0 to 4 in turn, the last one
-// bringing the next button and taking the page button away; then nothing.
+// bringing the next button and taking the page button away; then nothing. Fewer than
+// five pages are a fault of the scene data.
 void TurnConversationPage(const Component& owner, int& counter, const std::vector<ObjectRef>& pages,
                           const ObjectRef& nextButton, const ObjectRef& pageButton);
 

@@ -44,7 +44,10 @@ const LevelPlay kPlays[] = {
     {"combat_fistfight.scn", "GamePlaykyn", {"GamePlaykyn/Level03.yaml", "fragments/FistFighters.yaml"}},
     {"combat_level18.scn", "GamePlaykyn", {"GamePlaykyn/Level18.yaml", "fragments/FistFighters.yaml"}},
     {"combat_second_level.scn", "MainGamePlay", {"MainGamePlay/Level02.yaml", "fragments/FistFighters.yaml"}},
-    {"prison_level4.scn", "GamePlaykyn", {"GamePlaykyn/Level04.yaml"}},
+    {"second/level00.scn",
+     "MainGamePlay",
+     {"MainGamePlay/Level00.yaml", "MainGamePlay/Events.yaml", "fragments/Guards.yaml"}},
+    {"prison/level04.scn", "GamePlaykyn", {"GamePlaykyn/Level04.yaml"}},
     {"prison_level5.scn", "GamePlaykyn", {"GamePlaykyn/Level05.yaml"}},
 };
 
@@ -71,10 +74,10 @@ const Optional kOptional[] = {
     {"LevelHandlers", "rockpart", {}, "the debris of a stroke is shown and hidden if set"},
     {"FightingPed_AA", "enemycol", {}, "the fists switched on by a punch; with none the punch hits nothing"},
     {"damageGiver", "HitFx", {}, "a hit without an effect template spawns none"},
-    {"NpcDamage", "MyHealth", {}, "the first-person package's health bar of an enemy is optional"},
     {"LevelHandler", "enemyafterconv", {}, "the fighters woken when the conversation ends, which may be none"},
     {"Destination", "NewEnemy", {}, "the enemies a volume releases, which may be none (the volume then stays armed)"},
     {"Destination1", "NewEnemy", {}, "the enemies a volume releases, which may be none (the volume then stays armed)"},
+    {"Destination1", "clothstatemet", {}, "the clothes notice is shown if set"},
 };
 
 const Optional* FindOptional(const std::string& cls, const std::string& field, const std::string& file) {
@@ -298,8 +301,11 @@ std::pair<Verdict, std::string> Judge(const LevelPlay& play, const Script& scrip
   const ScenarioResult r = PlayLevelOn(library, script);
   std::string faults;
   bool named = false;
-  const std::regex fault(fmt::format(R"(fault scene "{}" \(.*\): object /.*, component {}( \(.*\))?, field "{}")",
-                                     play.scene, m.cls, m.field));
+  // Named by the component holding the field, or by the one that reads another's
+  // field (a volume reading the level's panels), which names it with its class.
+  const std::regex fault(fmt::format(
+      R"(fault scene "{0}" \(.*\): object /.*, component ({1}( \(.*\))?, field "{2}"|.*, field "{1}\.{2}"))",
+      play.scene, m.cls, m.field));
   std::istringstream lines(r.output);
   for (std::string line; std::getline(lines, line);) {
     if (line.find("] fault ") == std::string::npos) continue;

@@ -9,6 +9,7 @@
 #include "combat/FightingPed_AA.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
 #include "platform/packages/fps/NpcBehaviour.h"
+#include "platform/scene/SceneFileError.h"
 #include "second_campaign/Conversation_Manager.h"
 #include "second_campaign/SecondCampaignRig.h"
 
@@ -166,6 +167,26 @@ TEST_F(LevelHandlerTest, FivePressesShowPagesOneToFourThenNothing) {
   EXPECT_EQ(events_->Counter, 4);
   EXPECT_TRUE(Shown(events_->nextbtn));
   EXPECT_FALSE(Shown(events_->thibtn));
+}
+
+TEST_F(LevelHandlerTest, FewerThanFivePagesAreRefusedBeforeAnyPageTurns) {
+  Start(3, 5, 9);
+  events_->TalkFirst.erase(events_->TalkFirst.begin());
+  auto& talk = Make("Talk").AddComponent<Conversation_Manager>();
+  talk.TalkFirst = events_->TalkFirst;
+  const std::vector<bool> before = PagesShown();
+  for (auto* press : {+[](LevelHandler&h, Conversation_Manager&) { h.FirstLevelbtn(); },
+                      +[](LevelHandler&, Conversation_Manager&c) { c.FirstLevelbtn(); }}) {
+    try {
+      press(*events_, talk);
+      ADD_FAILURE() << "four pages turned";
+    } catch (const SceneDataFault& fault) {
+      EXPECT_EQ(fault.Field(), "TalkFirst");
+      EXPECT_STREQ(fault.what(), "holds 4 pages; a conversation needs 5");
+    }
+  }
+  EXPECT_EQ(PagesShown(), before);
+  EXPECT_EQ(events_->Counter, 0);
 }
 
 TEST_F(LevelHandlerTest, ConversationManagerPagesTheSameWay) {
