@@ -142,8 +142,9 @@ class Drawing {
                        input_.changedKeys.empty() ? ": none" : "");
     for (std::size_t i = 0; i < input_.changedKeys.size(); ++i) {
       const auto& [key, value] = input_.changedKeys[i];
-      const double x = 560 + static_cast<double>(i / 4) * 200;
-      const double y = 38 + static_cast<double>(i % 4) * 15;
+      const std::size_t column = i / 4, row = i % 4;  // four keys a column
+      const double x = 560 + static_cast<double>(column) * 200;
+      const double y = 38 + static_cast<double>(row) * 15;
       out +=
           fmt::format("<text class=\"store-key\" x=\"{}\" y=\"{}\" data-key=\"{}\" data-value=\"{}\">{} = {}</text>\n",
                       Num(x), Num(y), Esc(key), value, Esc(key), value);
@@ -367,7 +368,8 @@ class Drawing {
         fmt::format("<g class=\"legend\"><rect class=\"legend-bg\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"50\"/>\n",
                     Num(x), Num(y), Num(kMapSize));
     for (std::size_t i = 0; i < std::size(entries); ++i) {
-      const double ex = x + 10 + static_cast<double>(i % 4) * 188, ey = y + 16 + static_cast<double>(i / 4) * 20;
+      const std::size_t column = i % 4, row = i / 4;  // four entries a row
+      const double ex = x + 10 + static_cast<double>(column) * 188, ey = y + 16 + static_cast<double>(row) * 20;
       if (entries[i].shape == "rect")
         out += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"14\" height=\"10\"/>", entries[i].cls, Num(ex),
                            Num(ey - 8));
