@@ -1,6 +1,7 @@
 // The fighter kits as the shipped levels place them (instances of the templates of
 // scenes/fragments/FistFighters.yaml): every fighter is built from its kit, and the
-// kit's references lead into the fighter's own parts, never into the kit.
+// kit's references lead into the fighter's own parts, never into the kit; a fighter the
+// player can shoot is a police fighter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ struct ShippedScene {
   int fighters;  // in all of its level templates
   int playerFists;
   const char* extra;  // a component the levels add after the kit's, or ""
+  // The level templates whose player holds a firearm (the level tables' weapon in hand).
+  std::vector<std::string> armedLevels;
+  bool everyLevelArmed = false;
 };
 
 void PrintTo(const ShippedScene& c, std::ostream* os) { *os << c.scene; }
@@ -66,10 +70,20 @@ TEST_P(ShippedFighters, AreTheirKitsWithTheirOwnParts) {
       ++fighters;
       GameObject& fighter = *o;
       SCOPED_TRACE(fighter.Path());
-      // A patrol walker is the walker of its kit; other fighters are fighter kits.
-      const GameObject* kit = fighter.GetComponent<NavMeshMovementPoints>()
-                                  ? world.FindTemplate("PatrolFighter")->FindChild("Walker")
-                                  : world.FindTemplate(fighter.tag == "Flesh" ? "PoliceFighter" : "FistFighter");
+      // A patrol walker is the walker of its kit; other fighters are fighter kits, the
+      // fist fighter's the one with a place to be pushed to (whatever its tag).
+      const GameObject* kit =
+          fighter.GetComponent<NavMeshMovementPoints>()
+              ? world.FindTemplate("PatrolFighter")->FindChild("Walker")
+              : world.FindTemplate(fighter.FindChild("Hittransform") ? "FistFighter" : "PoliceFighter");
+      // A fighter the player can shoot dies the fighter's way: only "Flesh" has a fighter's
+      // death, and only MyPolice hands the firearm kill over to it.
+      const bool armed = c.everyLevelArmed ||
+                         std::find(c.armedLevels.begin(), c.armedLevels.end(), level->name) != c.armedLevels.end();
+      if (armed) EXPECT_EQ(fighter.tag, "Flesh") << "the player holds a firearm in " << level->name;
+      else EXPECT_TRUE(fighter.tag == "Flesh" || fighter.tag == "Enemy") << fighter.tag;
+      EXPECT_EQ(fighter.GetComponent<NpcDamage>()->MyPolice, fighter.tag == "Flesh");
+      EXPECT_NE(fighter.GetComponent<HealthManager_AA>(), nullptr);
       ASSERT_NE(kit, nullptr);
       std::vector<std::string> expected = ClassesOf(*kit);
       if (*c.extra) expected.push_back(c.extra);
@@ -117,8 +131,11 @@ TEST_P(ShippedFighters, AreTheirKitsWithTheirOwnParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedFighters,
-                         ::testing::Values(ShippedScene{"GamePlaykyn", 11, 5, ""},
-                                           ShippedScene{"MainGamePlay", 4, 2, "MinimapMarker"}),
+                         ::testing::Values(
+                             // The pistol in hand in levels 3 to 5; the fists in 6 and 18.
+                             ShippedScene{"GamePlaykyn", 11, 5, "", {"Level03", "Level04", "Level05"}},
+                             // Every level of the second campaign starts with a gun in hand.
+                             ShippedScene{"MainGamePlay", 4, 2, "MinimapMarker", {}, true}),
                          [](const ::testing::TestParamInfo<ShippedScene>& info) { return info.param.scene; });
 
 }  // namespace
