@@ -40,8 +40,8 @@ void shootingmanager::Describe(ClassBuilder<shootingmanager>& b) {
 }
 
 namespace {
-constexpr int kKillsPerStage = 2;     // stage n needs 2 × n kills
-constexpr double kWinDelay = 2.0;     // scaled seconds from the target to the panel
+constexpr int kKillsPerStage = 2;  // stage n needs 2 × n kills
+constexpr double kWinDelay = 2.0;  // scaled seconds from the target to the panel
 }  // namespace
 
 void shootingmanager::OnCreated() {

@@ -47,9 +47,7 @@ class RangeTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) ShootingRangeLink::Running()->CountRagdollKill();
   }
   bool Shown(const ObjectRef& object) const { return object.Get()->ActiveSelf(); }
-  bool Playing() const {
-    return Shown(range_->enemyui) && Shown(range_->audio) && world_.TimeScale() == 1.0f;
-  }
+  bool Playing() const { return Shown(range_->enemyui) && Shown(range_->audio) && world_.TimeScale() == 1.0f; }
   // Kills the stage's target, lets the win fire and presses next.
   void WinStage() {
     Kill(2 * range_->levelcount - range_->enemycount);
