@@ -14,8 +14,8 @@ class carselection : public Component {
   CB_COMPONENT(carselection)
  public:
   Ref<Camera> cam;
-  ObjectRef target;               // the point orbited
-  float distanceToTarget = 10.0f;  // orbit radius
+  ObjectRef target;                  // the point orbited
+  float distanceToTarget = 10.0f;    // orbit radius
   glm::vec3 previousPosition{0.0f};  // pointer of the previous frame, viewport units
 
   void OnFrame() override;

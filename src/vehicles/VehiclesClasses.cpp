@@ -6,6 +6,7 @@
 #include "vehicles/Objects_Rotate.h"
 #include "vehicles/StopTraffic.h"
 #include "vehicles/TexRepeat.h"
+#include "vehicles/aircontrol.h"
 #include "vehicles/camorbit.h"
 
 namespace cb {
@@ -14,6 +15,7 @@ void RegisterVehiclesClasses(ClassRegistry& registry) {
   registry.Add<MySimpleWpSystem>();
   registry.Add<StopTraffic>();
   registry.Add<camorbit>();
+  registry.Add<aircontrol>();
   registry.Add<Objects_Rotate>();
   registry.Add<Movement>();
   registry.Add<TexRepeat>();
