@@ -5,6 +5,7 @@
 #include "vehicles/MySimpleWpSystem.h"
 #include "vehicles/Objects_Rotate.h"
 #include "vehicles/StopTraffic.h"
+#include "vehicles/StuntPause.h"
 #include "vehicles/TexRepeat.h"
 #include "vehicles/aircontrol.h"
 #include "vehicles/camorbit.h"
@@ -16,6 +17,7 @@ void RegisterVehiclesClasses(ClassRegistry& registry) {
   registry.Add<StopTraffic>();
   registry.Add<camorbit>();
   registry.Add<aircontrol>();
+  registry.Add<StuntPause>();
   registry.Add<Objects_Rotate>();
   registry.Add<Movement>();
   registry.Add<TexRepeat>();

@@ -56,16 +56,16 @@ void aircontrol::Describe(ClassBuilder<aircontrol>& b) {
 namespace {
 constexpr const char* kNitroTag = "nitroparticle";
 constexpr int kWheels = 4;
-constexpr float kBoostAirLimit = 0.5f;   // seconds airborne after which the push stops
-constexpr float kBoost = 25.0f;          // m/s²
+constexpr float kBoostAirLimit = 0.5f;    // seconds airborne after which the push stops
+constexpr float kBoost = 25.0f;           // m/s²
 constexpr float kBoostTopSpeed = 120.0f;  // km/h
 constexpr float kStandstill = 1.0f;       // km/h
 constexpr float kClutchSpeed = 10.0f;     // km/h: the brake presses the clutch below it
 constexpr float kZoomStep = 0.05f;        // per frame
 constexpr float kZoomOut = 8.0f;
 constexpr float kZoomIn = 6.6f;
-constexpr float kNoseNudge = 0.0025f;     // added to the rotation's x per step
-constexpr double kReleaseTail = 0.5;      // seconds the boost lasts past its release
+constexpr float kNoseNudge = 0.0025f;  // added to the rotation's x per step
+constexpr double kReleaseTail = 0.5;   // seconds the boost lasts past its release
 constexpr double kBrakeClutchDelay = 1.0;
 
 VehicleCamera& Camera() {

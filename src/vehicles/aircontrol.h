@@ -33,10 +33,10 @@ class aircontrol : public Component {
   float cameradistance = 0.0f;
   bool enablezoom = false;
   bool disablezoom = false;
-  float temp = 0.0f;  // the camera distance being zoomed
-  bool zoomdelayer = true;  // declared, unused
-  bool gasin = false;       // full throttle during the boost
-  float boostamount = 25.0f;  // m/s² for the next physics step
+  float temp = 0.0f;           // the camera distance being zoomed
+  bool zoomdelayer = true;     // declared, unused
+  bool gasin = false;          // full throttle during the boost
+  float boostamount = 25.0f;   // m/s² for the next physics step
   float breakamount = -70.0f;  // declared, unused
   bool breakin = false;        // the brake's clutch release is armed
   int tiresOnGround = 0;       // wheels NOT touching the ground (4 = airborne)

@@ -70,7 +70,8 @@ TEST_F(AirControlTest, BoostAmountFollowsTheSpeedLimit) {
     float kmh;
     float amount;
   };
-  for (const Row row : {Row{0.5f, 25.0f}, Row{60.0f, 25.0f}, Row{119.9f, 25.0f}, Row{120.5f, 0.0f}, Row{121.0f, 0.0f}}) {
+  for (const Row row :
+       {Row{0.5f, 25.0f}, Row{60.0f, 25.0f}, Row{119.9f, 25.0f}, Row{120.5f, 0.0f}, Row{121.0f, 0.0f}}) {
     SCOPED_TRACE(row.kmh);
     rig.body->velocity = {0.0f, 0.0f, row.kmh / kKmh};
     air->OnPhysicsStep();
