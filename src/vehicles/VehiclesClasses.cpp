@@ -5,6 +5,7 @@
 #include "vehicles/MySimpleWpSystem.h"
 #include "vehicles/Objects_Rotate.h"
 #include "vehicles/StopTraffic.h"
+#include "vehicles/StuntCarModel.h"
 #include "vehicles/StuntPause.h"
 #include "vehicles/TexRepeat.h"
 #include "vehicles/aircontrol.h"
@@ -18,6 +19,7 @@ void RegisterVehiclesClasses(ClassRegistry& registry) {
   registry.Add<camorbit>();
   registry.Add<aircontrol>();
   registry.Add<StuntPause>();
+  registry.Add<StuntCarModel>();
   registry.Add<Objects_Rotate>();
   registry.Add<Movement>();
   registry.Add<TexRepeat>();
