@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "menus/Car_Stunt_handler.h"
 #include "menus/CityMissionButton.h"
 #include "menus/LockOverlay.h"
 #include "menus/Menumangerkyn.h"
 #include "menus/Start_Scenekyn.h"
 #include "menus/VehicleSelection.h"
 #include "menus/VehicleSelectionPrison.h"
+#include "menus/carselection.h"
 #include "menus/crosspromotionscript.h"
 #include "menus/dayselectorkyn.h"
 #include "menus/icon.h"
@@ -30,6 +32,8 @@ void RegisterMenusClasses(ClassRegistry& registry) {
   registry.Add<icon>();
   registry.Add<crosspromotionscript>();
   registry.Add<originaltime>();
+  registry.Add<Car_Stunt_handler>();
+  registry.Add<carselection>();
   ClassWideValues::Register("VehicleSelection.activeObjectIdx",
                             [] { return std::to_string(VehicleSelection::activeObjectIdx.Get()); });
   ClassWideValues::Register("VehicleSelectionPrison.activeObjectIdx",

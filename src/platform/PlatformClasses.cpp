@@ -21,6 +21,7 @@
 #include "platform/packages/fps/FPSPlayer.h"
 #include "platform/packages/fps/NpcBehaviour.h"
 #include "platform/packages/fps/NpcDamage.h"
+#include "platform/packages/fps/NpcSpawner.h"
 #include "platform/packages/fps/Weapon.h"
 #include "platform/packages/fps/WeaponSet.h"
 #include "platform/packages/vehicle/CarController.h"
@@ -38,6 +39,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add<Weapon>();
   registry.Add<NpcDamage>();
   registry.Add<NpcBehaviour>();
+  registry.Add<NpcSpawner>();
   registry.Add<CarController>();
   registry.Add<WheelCollider>();
   registry.Add<VehicleCamera>();

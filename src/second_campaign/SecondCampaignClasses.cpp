@@ -13,6 +13,7 @@
 #include "second_campaign/MainGatevan.h"
 #include "second_campaign/PlayRayCast.h"
 #include "second_campaign/TypeWriterEffect.h"
+#include "second_campaign/shootingmanager.h"
 
 namespace cb {
 
@@ -26,6 +27,7 @@ void RegisterSecondCampaignClasses(ClassRegistry& registry) {
   registry.Add<PlayRayCast>();
   registry.Add<GlassUp>();
   registry.Add<MainGatevan>();
+  registry.Add<shootingmanager>();
   ClassWideValues::Register("LevelManagerMaster.KilledCounter",
                             [] { return std::to_string(LevelManagerMaster::KilledCounter.Get()); });
 }

@@ -5,7 +5,10 @@
 #include "vehicles/MySimpleWpSystem.h"
 #include "vehicles/Objects_Rotate.h"
 #include "vehicles/StopTraffic.h"
+#include "vehicles/StuntCarModel.h"
+#include "vehicles/StuntPause.h"
 #include "vehicles/TexRepeat.h"
+#include "vehicles/aircontrol.h"
 #include "vehicles/camorbit.h"
 
 namespace cb {
@@ -14,6 +17,9 @@ void RegisterVehiclesClasses(ClassRegistry& registry) {
   registry.Add<MySimpleWpSystem>();
   registry.Add<StopTraffic>();
   registry.Add<camorbit>();
+  registry.Add<aircontrol>();
+  registry.Add<StuntPause>();
+  registry.Add<StuntCarModel>();
   registry.Add<Objects_Rotate>();
   registry.Add<Movement>();
   registry.Add<TexRepeat>();
