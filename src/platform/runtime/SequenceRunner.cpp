@@ -11,7 +11,9 @@ namespace {
 constexpr double kTimeEpsilon = 1e-7;
 
 // For the heap: the greater wait is the later one.
-bool Later(const auto& a, const auto& b) { return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.order > b.order; }
+bool Later(const auto& a, const auto& b) {
+  return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.wait.order > b.wait.order;
+}
 }  // namespace
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
@@ -82,13 +84,15 @@ bool SequenceRunner::Run(World& world, std::uint32_t slot) {
 }
 
 void SequenceRunner::Enqueue(std::uint32_t slot) {
-  const Entry& e = slots_[slot];
+  Entry& e = slots_[slot];
   const auto& p = e.handle.promise();
+  e.suspendedFrame = p.suspendedFrame;
+  const Wait w{e.order, slot, ++e.token};
   if (p.waitsFrame) {
-    nextFrame_.push_back(Wait{0.0, e.order, p.suspendedFrame, slot});
+    nextFrame_.push_back(w);
   } else {
-    timed_.push_back(Wait{p.wakeAt, e.order, p.suspendedFrame, slot});
-    std::push_heap(timed_.begin(), timed_.end(), Later<Wait, Wait>);
+    timed_.push_back(TimedWait{p.wakeAt, w});
+    std::push_heap(timed_.begin(), timed_.end(), Later<TimedWait, TimedWait>);
   }
 }
 
@@ -99,32 +103,31 @@ void SequenceRunner::Resume(World& world, std::uint64_t frame, double now) {
   std::size_t keep = 0;
   for (const Wait& w : nextFrame_) {
     if (!Current(w)) continue;
-    if (w.suspendedFrame < frame) due_.push_back(w);
+    if (slots_[w.slot].suspendedFrame < frame) due_.push_back(w);
     else nextFrame_[keep++] = w;
   }
   nextFrame_.resize(keep);
-  const std::size_t timedFrom = due_.size();
+  bool timedDue = false;
   while (!timed_.empty() && !(now + kTimeEpsilon < timed_.front().wakeAt)) {
-    std::pop_heap(timed_.begin(), timed_.end(), Later<Wait, Wait>);
-    const Wait w = timed_.back();
+    std::pop_heap(timed_.begin(), timed_.end(), Later<TimedWait, TimedWait>);
+    const TimedWait t = timed_.back();
     timed_.pop_back();
-    if (Current(w)) due_.push_back(w);
-  }
-  // A seconds wait begun this frame resumes next frame at the earliest.
-  for (std::size_t i = timedFrom; i < due_.size();) {
-    const Wait w = due_[i];
-    if (w.suspendedFrame < frame) {
-      ++i;
-      continue;
+    if (!Current(t.wait)) continue;
+    if (slots_[t.wait.slot].suspendedFrame < frame) {
+      due_.push_back(t.wait);
+      timedDue = true;
+    } else {
+      held_.push_back(t);  // a seconds wait begun this frame resumes next frame at the earliest
     }
-    timed_.push_back(w);
-    std::push_heap(timed_.begin(), timed_.end(), Later<Wait, Wait>);
-    due_[i] = due_.back();
-    due_.pop_back();
   }
+  for (const TimedWait& t : held_) {
+    timed_.push_back(t);
+    std::push_heap(timed_.begin(), timed_.end(), Later<TimedWait, TimedWait>);
+  }
+  held_.clear();
   // Frame waits come back in the order they ran, so often nothing needs sorting.
   const auto byOrder = [](const Wait& a, const Wait& b) { return a.order < b.order; };
-  if (!std::is_sorted(due_.begin(), due_.end(), byOrder)) std::sort(due_.begin(), due_.end(), byOrder);
+  if (timedDue || !std::is_sorted(due_.begin(), due_.end(), byOrder)) std::sort(due_.begin(), due_.end(), byOrder);
 
   std::vector<Wait> due;
   due.swap(due_);
@@ -143,9 +146,9 @@ void SequenceRunner::Resume(World& world, std::uint64_t frame, double now) {
   // Waits of stopped sequences are dropped as they come up; when they pile up
   // (long waits stopped early), the queue is rebuilt without them.
   if (timed_.size() > 2 * live_ + 64) {
-    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [this](const Wait& w) { return !Current(w); }),
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [this](const TimedWait& t) { return !Current(t.wait); }),
                  timed_.end());
-    std::make_heap(timed_.begin(), timed_.end(), Later<Wait, Wait>);
+    std::make_heap(timed_.begin(), timed_.end(), Later<TimedWait, TimedWait>);
   }
 }
 

@@ -32,16 +32,22 @@ class SequenceRunner {
     Component* owner = nullptr;  // checked through `ref` before use
     ComponentRef ref;
     Sequence::Handle handle;
-    std::uint64_t order = 0;  // start order; 0 for a free slot
+    std::uint64_t order = 0;           // start order; 0 for a free slot
+    std::uint64_t suspendedFrame = 0;  // of its current wait
+    std::uint32_t token = 0;           // of its current wait
     bool running = false;
     bool stopped = false;
   };
-  // A wait of the entry in `slot`, stale once that slot's order differs.
+  // A wait of the entry in `slot`, stale once that entry has waited again, ended
+  // or been stopped.
   struct Wait {
-    double wakeAt;
     std::uint64_t order;
-    std::uint64_t suspendedFrame;
     std::uint32_t slot;
+    std::uint32_t token;
+  };
+  struct TimedWait {
+    double wakeAt;
+    Wait wait;
   };
   // Resumes one entry; returns false when it has ended.
   bool Run(World& world, std::uint32_t slot);
@@ -49,13 +55,17 @@ class SequenceRunner {
   void Enqueue(std::uint32_t slot);
   void Stop(Entry& e);
   void Free(std::uint32_t slot);
-  bool Current(const Wait& w) const { return slots_[w.slot].order == w.order && !slots_[w.slot].stopped; }
+  bool Current(const Wait& w) const {
+    const Entry& e = slots_[w.slot];
+    return e.order == w.order && e.token == w.token && !e.stopped;
+  }
 
   std::vector<Entry> slots_;
   std::vector<std::uint32_t> free_;
-  std::vector<Wait> timed_;      // a min-heap on (wakeAt, order)
-  std::vector<Wait> nextFrame_;  // one-frame waits
-  std::vector<Wait> due_;        // scratch of Resume
+  std::vector<TimedWait> timed_;  // a min-heap on (wakeAt, order)
+  std::vector<Wait> nextFrame_;   // one-frame waits
+  std::vector<Wait> due_;         // scratch of Resume
+  std::vector<TimedWait> held_;   // scratch of Resume
   std::uint64_t nextOrder_ = 1;
   std::size_t live_ = 0;  // entries not stopped
 };
