@@ -30,6 +30,70 @@ void FrameWithIdleComponents(benchmark::State& state) {
 }
 BENCHMARK(FrameWithIdleComponents)->Arg(10000);
 
+// Components that override no frame hook: the frame should not pay for them.
+class Plain : public Component {
+  CB_COMPONENT(Plain)
+};
+CB_DEFINE_COMPONENT(Plain)
+
+void FrameWithHooklessComponents(benchmark::State& state) {
+  World world;
+  for (int i = 0; i < state.range(0); ++i) world.CreateObject("O").AddComponent<Plain>();
+  world.Step(1.0 / 60);
+  for (auto _ : state) world.Step(1.0 / 60);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(FrameWithHooklessComponents)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
+
+// The cost of OnFrame per component, among many.
+void OnFramePerComponent(benchmark::State& state) {
+  World world;
+  for (int i = 0; i < state.range(0); ++i) world.CreateObject("O").AddComponent<Idle>();
+  world.Step(1.0 / 60);
+  for (auto _ : state) world.Step(1.0 / 60);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(OnFramePerComponent)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
+
+class Waiter : public Component {
+  CB_COMPONENT(Waiter)
+ public:
+  Sequence WaitLong() { co_await WaitSeconds(1e6); }
+};
+CB_DEFINE_COMPONENT(Waiter)
+
+// Sequences in a long wait: a frame should not look at them.
+void FrameWithWaitingSequences(benchmark::State& state) {
+  World world;
+  auto& waiter = world.CreateObject("O").AddComponent<Waiter>();
+  for (int i = 0; i < state.range(0); ++i) waiter.StartSequence(waiter.WaitLong());
+  world.Step(1.0 / 60);
+  for (auto _ : state) world.Step(1.0 / 60);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(FrameWithWaitingSequences)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
+
+// Sequences waking every frame, one frame wait each.
+class Ticker : public Component {
+  CB_COMPONENT(Ticker)
+ public:
+  Sequence Tick() {
+    while (true) co_await WaitFrame{};
+  }
+};
+CB_DEFINE_COMPONENT(Ticker)
+
+void FrameWithTickingSequences(benchmark::State& state) {
+  World world;
+  auto& ticker = world.CreateObject("O").AddComponent<Ticker>();
+  for (int i = 0; i < state.range(0); ++i) ticker.StartSequence(ticker.Tick());
+  world.Step(1.0 / 60);
+  for (auto _ : state) world.Step(1.0 / 60);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(FrameWithTickingSequences)->Arg(10000);
+
 void FrameWithPendingCalls(benchmark::State& state) {
   World world;
   auto& idle = world.CreateObject("O").AddComponent<Idle>();

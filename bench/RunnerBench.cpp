@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/scene/SceneLibrary.h"
 #include "runner/Scenario.h"
@@ -16,11 +17,22 @@ std::shared_ptr<const SceneLibrary> ShippedScenes() {
   return scenes;
 }
 
+// A copy of the scenes and of two playthroughs kept as they were, so that these
+// rows measure the same work as the game grows; the shipped scenes' rows are for
+// information.
+const std::string kFrozen = std::string(CELLBREAK_SOURCE_DIR) + "/bench";
+
+std::shared_ptr<const SceneLibrary> FrozenScenes() {
+  static const auto scenes = std::make_shared<const SceneLibrary>(kFrozen + "/scenes");
+  return scenes;
+}
+
 // Plays the script again and again on one scene library (scenes parsed once, as
 // for a run of many files) and reports simulated seconds per real second.
-void PlayScript(benchmark::State& state, const Script& script) {
+void PlayScript(benchmark::State& state, const Script& script,
+                std::shared_ptr<const SceneLibrary> scenes = ShippedScenes()) {
   ScenarioOptions options;
-  options.scenes = ShippedScenes();
+  options.scenes = std::move(scenes);
   double simulated = 0;
   for (auto _ : state) {
     const ScenarioResult result = Scenario::Run(script, options);
@@ -44,6 +56,31 @@ void MenuMinute(benchmark::State& state) {
   PlayScript(state, Script::Parse("scene Main_Menukyn\nwait 60\n", "menu-minute.scn"));
 }
 BENCHMARK(MenuMinute)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void FrozenMenuMinute(benchmark::State& state) {
+  PlayScript(state, Script::Parse("scene Main_Menukyn\nwait 60\n", "menu-minute.scn"), FrozenScenes());
+}
+BENCHMARK(FrozenMenuMinute)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The car level and the fist-fight level of the prison campaign.
+void FrozenPrisonLevel00(benchmark::State& state) {
+  PlayScript(state, Script::Load(kFrozen + "/scenarios/prison_level00.scn"), FrozenScenes());
+}
+BENCHMARK(FrozenPrisonLevel00)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void FrozenPrisonLevel03(benchmark::State& state) {
+  PlayScript(state, Script::Load(kFrozen + "/scenarios/prison_level03.scn"), FrozenScenes());
+}
+BENCHMARK(FrozenPrisonLevel03)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Reading the largest scene file, with its includes, from a fresh library.
+void ParseFrozenGamePlay(benchmark::State& state) {
+  for (auto _ : state) {
+    SceneLibrary library(kFrozen + "/scenes");
+    benchmark::DoNotOptimize(library.Get("GamePlaykyn"));
+  }
+}
+BENCHMARK(ParseFrozenGamePlay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cb

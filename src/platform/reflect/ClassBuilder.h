@@ -117,11 +117,28 @@ class ClassBuilder {
   ClassInfo& info_;
 };
 
+namespace class_detail {
+// The frame hooks T overrides (itself or a base between it and Component). A hook
+// declared out of reach from here counts as overridden.
+template <class T>
+constexpr std::uint8_t FrameHooksOf() {
+  std::uint8_t bits = 0;
+  if constexpr (!requires { &T::OnPhysicsStep; }) bits |= kHookPhysicsStep;
+  else if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) bits |= kHookPhysicsStep;
+  if constexpr (!requires { &T::OnFrame; }) bits |= kHookFrame;
+  else if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) bits |= kHookFrame;
+  if constexpr (!requires { &T::OnAfterFrame; }) bits |= kHookAfterFrame;
+  else if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) bits |= kHookAfterFrame;
+  return bits;
+}
+}  // namespace class_detail
+
 template <class T>
 ClassInfo DescribeClass() {
   ClassInfo c;
   c.name = std::string(T::kClassName);
   if constexpr (!std::is_abstract_v<T>) c.create = &class_detail::Create<T>;
+  c.frameHooks = class_detail::FrameHooksOf<T>();
   ClassBuilder<T> builder(c);
   if constexpr (requires { T::Describe(builder); }) T::Describe(builder);
   return c;

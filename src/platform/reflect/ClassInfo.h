@@ -125,9 +125,20 @@ struct FieldInfo {
   const void* Address(const Component& c) const { return access(const_cast<Component&>(c)); }
 };
 
+// The per-frame hooks, as bits of `ClassInfo::frameHooks`.
+enum FrameHook : std::uint8_t {
+  kHookPhysicsStep = 1,
+  kHookFrame = 2,
+  kHookAfterFrame = 4,
+  kEveryFrameHook = 7,
+};
+
 class ClassInfo {
  public:
   std::string name;
+  // The per-frame hooks the class overrides: the world visits a component only for
+  // these. A description built without DescribeClass is visited for every one.
+  std::uint8_t frameHooks = kEveryFrameHook;
   const ClassInfo* base = nullptr;
   std::unique_ptr<Component> (*create)() = nullptr;  // null for an abstract class
   std::vector<FieldInfo> fields;                     // inherited ones first

@@ -117,6 +117,8 @@ class Component {
   std::uint32_t slot_ = 0;
   std::uint32_t generation_ = 0;
   std::size_t hookIndex_ = 0;  // position in the world's hook order
+  // Positions in the world's lists of the frame hooks its class overrides.
+  std::size_t frameHookIndex_[3] = {0, 0, 0};
   bool enabled_ = true;
   bool created_ = false;
   bool firstFrameDone_ = false;

@@ -104,13 +104,13 @@ void World::Step(double realSeconds) {
   }
   RunPendingFirstFrames();
 
-  ForEachRunning("OnFrame", [](Component& c) { c.OnFrame(); });
+  ForEachRunning(kFrameList, "OnFrame", [](Component& c) { c.OnFrame(); });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->Frame(time_.delta);
 
   scheduler_.RunDue(*this, time_.time);
   sequences_.Resume(*this, frame_, time_.time);
 
-  ForEachRunning("OnAfterFrame", [](Component& c) { c.OnAfterFrame(); });
+  ForEachRunning(kAfterFrameList, "OnAfterFrame", [](Component& c) { c.OnAfterFrame(); });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
 
   FlushDestroys();
@@ -119,16 +119,21 @@ void World::Step(double realSeconds) {
 }
 
 void World::PhysicsStep() {
-  ForEachRunning("OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+  ForEachRunning(kPhysicsStepList, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(time_.fixedStep);
 }
 
+namespace {
+constexpr std::uint8_t kFrameHookBits[] = {kHookPhysicsStep, kHookFrame, kHookAfterFrame};
+}
+
 template <class F>
-void World::ForEachRunning(std::string_view hook, F&& f) {
+void World::ForEachRunning(int list, std::string_view hook, F&& f) {
   // Components added during the pass wait for the next one; removed ones are null.
-  const std::size_t n = hookOrder_.size();
+  const std::vector<Component*>& order = frameHookLists_[list];
+  const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = hookOrder_[i];
+    Component* c = order[i];
     if (!c || !c->enabled_ || !c->firstFrameDone_ || !c->object_->activeInHierarchy_) continue;
     Guarded(*c, hook, [&] { f(*c); });
   }
@@ -206,6 +211,11 @@ Component* World::Attach(GameObject& object, const ClassInfo& cls, bool enabled)
   if (!c->inTemplate_) {
     c->hookIndex_ = hookOrder_.size();
     hookOrder_.push_back(c);
+    for (int h = 0; h < kFrameHookLists; ++h)
+      if (cls.frameHooks & kFrameHookBits[h]) {
+        c->frameHookIndex_[h] = frameHookLists_[h].size();
+        frameHookLists_[h].push_back(c);
+      }
   }
   return c;
 }
@@ -401,6 +411,11 @@ void World::FlushDestroys() {
   if (hookOrderHasHoles_) {
     hookOrder_.erase(std::remove(hookOrder_.begin(), hookOrder_.end(), nullptr), hookOrder_.end());
     for (std::size_t i = 0; i < hookOrder_.size(); ++i) hookOrder_[i]->hookIndex_ = i;
+    for (int h = 0; h < kFrameHookLists; ++h) {
+      std::vector<Component*>& list = frameHookLists_[h];
+      list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+      for (std::size_t i = 0; i < list.size(); ++i) list[i]->frameHookIndex_[h] = i;
+    }
     hookOrderHasHoles_ = false;
   }
 }
@@ -417,6 +432,11 @@ void World::DestroyNow(GameObject& object) {
       if (!c->inTemplate_) {
         assert(hookOrder_[c->hookIndex_] == c.get());
         hookOrder_[c->hookIndex_] = nullptr;
+        for (int h = 0; h < kFrameHookLists; ++h)
+          if (c->Class().frameHooks & kFrameHookBits[h]) {
+            assert(frameHookLists_[h][c->frameHookIndex_[h]] == c.get());
+            frameHookLists_[h][c->frameHookIndex_[h]] = nullptr;
+          }
         hookOrderHasHoles_ = true;
       }
       componentSlots_.Erase(c->slot_);
@@ -647,6 +667,7 @@ void World::UnloadScene() {
   pendingFirstFrame_.clear();
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->SceneUnloaded();
   hookOrder_.clear();
+  for (std::vector<Component*>& list : frameHookLists_) list.clear();
   hookOrderHasHoles_ = false;
   roots_.clear();
   templates_.clear();

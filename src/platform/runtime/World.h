@@ -198,8 +198,10 @@ class World {
     }
   };
 
+  // The frame hooks with a list of their own.
+  enum FrameHookList { kPhysicsStepList, kFrameList, kAfterFrameList, kFrameHookLists };
   template <class F>
-  void ForEachRunning(std::string_view hook, F&& f);
+  void ForEachRunning(int list, std::string_view hook, F&& f);
   void RunPendingFirstFrames();
   void PhysicsStep();
   void FlushDestroys();
@@ -231,6 +233,9 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
   std::vector<Component*> hookOrder_;  // creation order; null once destroyed
+  // Per frame hook, the components whose class overrides it, in creation order;
+  // null once destroyed. Only these are visited for the hook.
+  std::vector<Component*> frameHookLists_[kFrameHookLists];
   bool hookOrderHasHoles_ = false;
   std::vector<ComponentRef> pendingFirstFrame_;
   std::vector<ObjectRef> destroyQueue_;

@@ -232,6 +232,71 @@ TEST_F(WorldTest, SequenceWaitsScaledSeconds) {
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "a.step2"), 1);
 }
 
+// A recorder's subclass that declares no hook of its own still gets the inherited
+// ones; a class that overrides no frame hook is left out of the frame passes.
+class SubRecorder : public Recorder {
+  CB_COMPONENT(SubRecorder)
+};
+CB_DEFINE_COMPONENT(SubRecorder)
+
+class FrameOnly : public Component {
+  CB_COMPONENT(FrameOnly)
+ public:
+  void OnFrame() override { Calls().push_back("frameOnly.OnFrame"); }
+};
+CB_DEFINE_COMPONENT(FrameOnly)
+
+TEST_F(WorldTest, FrameHooksVisitTheirOverridersInCreationOrder) {
+  EXPECT_EQ(ClassInfo::Of<Quiet>().frameHooks & kEveryFrameHook, 0);
+  EXPECT_EQ(ClassInfo::Of<FrameOnly>().frameHooks, kHookFrame);
+  EXPECT_EQ(ClassInfo::Of<SubRecorder>().frameHooks, kEveryFrameHook);
+  auto& o = world.CreateObject("A");
+  o.AddComponent<FrameOnly>();
+  o.AddComponent<Quiet>();
+  o.AddComponent<SubRecorder>().label = "sub";
+  Add(world.CreateObject("B"), "b");
+  world.Step(kWorldFrame);
+  Calls().clear();
+  world.Step(kWorldFrame);
+  EXPECT_EQ(Calls(), (Strings{"sub.OnPhysicsStep", "b.OnPhysicsStep", "frameOnly.OnFrame", "sub.OnFrame", "b.OnFrame",
+                              "sub.OnAfterFrame", "b.OnAfterFrame"}));
+}
+
+// Sequences whose waits end in the same frame resume in the order they were
+// started, whatever the order of their wake times.
+class Waits : public Component {
+  CB_COMPONENT(Waits)
+ public:
+  Sequence After(std::string name, double seconds) {
+    co_await WaitSeconds(seconds);
+    Calls().push_back(name);
+    co_await WaitFrame{};
+    Calls().push_back(name + " again");
+  }
+  Sequence NextFrame(std::string name) {
+    co_await WaitFrame{};
+    Calls().push_back(name);
+  }
+};
+CB_DEFINE_COMPONENT(Waits)
+
+TEST_F(WorldTest, SequencesDueInOneFrameResumeInTheOrderTheyStarted) {
+  auto& w = world.CreateObject("A").AddComponent<Waits>();
+  w.StartSequence(w.After("late", 0.05));
+  w.StartSequence(w.NextFrame("frame"));
+  w.StartSequence(w.After("early", 0.01));
+  w.StartSequence(w.After("now", 0.0));
+  world.Step(0.1);
+  EXPECT_EQ(Calls(), (Strings{"late", "frame", "early", "now"}));
+  Calls().clear();
+  auto& x = world.CreateObject("B").AddComponent<Waits>();
+  x.StartSequence(x.After("stopped", 0.0));
+  x.StopAllSequences();
+  world.Step(0.1);
+  EXPECT_EQ(Calls(), (Strings{"late again", "early again", "now again"}));
+  EXPECT_EQ(world.RunningSequenceCount(), 0u);
+}
+
 TEST_F(WorldTest, SequencesEndOnDeactivationAndDoNotResume) {
   auto& parent = world.CreateObject("P");
   auto& child = world.CreateObject("C", &parent);
