@@ -30,6 +30,11 @@ struct ScenarioOptions {
 
 struct ScenarioResult {
   std::string file;
+  // The report's names: the file's path from the directory it was found in (or
+  // as given), and its folder ("scenarios" for none). Empty: from `file`.
+  std::string caseName;
+  std::string className;
+  std::string failureType;  // the report's kind of failure; empty: from `fault`
   bool passed = true;
   bool fault = false;  // the failure was bad scene data
   int failedLine = 0;

@@ -1,5 +1,7 @@
 #include "runner/Script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -17,6 +19,8 @@ ScriptError::ScriptError(int line, const std::string& message)
       message_(message) {}
 
 namespace {
+
+thread_local const std::vector<std::string>* sceneNames = nullptr;
 
 [[noreturn]] void Fail(const std::string& message) { throw ScriptError(0, message); }
 
@@ -94,6 +98,29 @@ void Arity(const std::vector<std::string>& args, std::size_t lo, std::size_t hi,
   if (args.size() < lo || args.size() > hi) Fail(fmt::format("usage: {}", usage));
 }
 
+std::string QuotedList(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+  return out;
+}
+
+// Checks the scene name at args[at] against the build list, when it is known
+// here; the words after it are those a blank in the name would have split off.
+void CheckSceneName(const std::vector<std::string>& args, std::size_t at) {
+  if (!sceneNames) return;
+  const std::vector<std::string>& names = *sceneNames;
+  if (std::find(names.begin(), names.end(), args[at]) != names.end()) return;
+  std::string joined = args[at];
+  for (std::size_t i = at + 1; i < args.size(); ++i) {
+    joined += " " + args[i];
+    if (std::find(names.begin(), names.end(), joined) != names.end())
+      Fail(fmt::format("a scene name with blanks is written in quotes: \"{}\"", joined));
+  }
+  const std::vector<std::string> near = NearestNames(args[at], names);
+  Fail(fmt::format("no scene \"{}\" in the build list{}", args[at],
+                   near.empty() ? std::string() : " (nearest: " + QuotedList(near) + ")"));
+}
+
 // Parses a condition from args[from...]; returns how many arguments it took.
 std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t from, Condition& c) {
   auto need = [&](std::size_t n, std::string_view usage) {
@@ -114,6 +141,7 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
   };
   if (kind == "scene") {
     need(1, "scene NAME");
+    CheckSceneName(args, from + 1);
     c.kind = ConditionKind::Scene;
     c.text = args[from + 1];
     return 2;
@@ -234,6 +262,7 @@ struct VerbSpec {
 const VerbSpec kVerbs[] = {
     {"scene", "scene NAME", "Load a scene by its name in the build list and run its first frame.",
      [](const Words& w) -> CommandBody {
+       if (!w.args.empty()) CheckSceneName(w.args, 0);
        w.Arity(1, 1);
        return cmd::Scene{w.args[0]};
      }},
@@ -454,6 +483,38 @@ const VerbSpec* FindVerb(std::string_view name) {
 }
 
 }  // namespace
+
+SceneNamesForParsing::SceneNamesForParsing(const std::vector<std::string>& names) : previous_(sceneNames) {
+  sceneNames = &names;
+}
+SceneNamesForParsing::~SceneNamesForParsing() { sceneNames = previous_; }
+
+std::vector<std::string> NearestNames(std::string_view name, const std::vector<std::string>& names, std::size_t most) {
+  auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  auto distance = [&](std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t above = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+        diagonal = above;
+      }
+    }
+    return row[b.size()];
+  };
+  // Near: at most a third of the name's letters wrong (at least two may be).
+  const std::size_t farthest = std::max<std::size_t>(2, name.size() / 3);
+  std::vector<std::pair<std::size_t, std::string>> scored;
+  for (const std::string& n : names)
+    if (const std::size_t d = distance(name, n); d <= farthest) scored.emplace_back(d, n);
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < scored.size() && i < most; ++i) out.push_back(scored[i].second);
+  return out;
+}
 
 std::optional<double> ParseNumber(std::string_view text) {
   double v = 0;

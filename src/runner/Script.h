@@ -50,6 +50,26 @@ std::vector<std::string> SplitArguments(std::string_view line, std::size_t* end 
 // Quotes an argument when it needs quotes to read back as one.
 std::string QuoteArgument(std::string_view arg);
 
+// While one lives, the scripts parsed on its thread have their scene names checked
+// against these (the build list): an unknown name is refused with the nearest
+// known ones, and unquoted words that together form a known name are refused with
+// the advice to quote it. Without one, scene names are checked when they run.
+class SceneNamesForParsing {
+ public:
+  explicit SceneNamesForParsing(const std::vector<std::string>& names);
+  ~SceneNamesForParsing();
+  SceneNamesForParsing(const SceneNamesForParsing&) = delete;
+  SceneNamesForParsing& operator=(const SceneNamesForParsing&) = delete;
+
+ private:
+  const std::vector<std::string>* previous_;
+};
+
+// Up to `most` of `names` nearest to `name` (by edit distance, ignoring case),
+// nearest first; none when nothing is near.
+std::vector<std::string> NearestNames(std::string_view name, const std::vector<std::string>& names,
+                                      std::size_t most = 3);
+
 // Parses one line; nullopt for a blank or comment line. Throws ScriptError.
 std::optional<Command> ParseCommand(std::string_view line, int lineNumber);
 

@@ -140,6 +140,7 @@ class Session {
   Outcome Run(const cmd::History&) { return Outcome::Ok(); }  // the console's own
   Outcome Run(const cmd::Quit&) { return Outcome::Ok(); }
 
+  std::optional<std::string> UnknownScene(const Condition& c) const;
   Check Evaluate(const Condition& c) const;
   Check EvaluatePlain(const Condition& c) const;
   // Moves the "since the last expect" marks of the kinds the condition reads.

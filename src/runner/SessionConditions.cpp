@@ -8,6 +8,7 @@
 #include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
 #include "runner/Session.h"
 #include "runner/SessionReading.h"
@@ -39,7 +40,20 @@ bool SoundMatches(std::string_view traced, std::string_view clip) {
 
 }  // namespace
 
+// A scene that is not in the build list can never be loaded: say so at once
+// rather than after the whole wait.
+std::optional<std::string> Session::UnknownScene(const Condition& c) const {
+  if (c.kind != ConditionKind::Scene) return std::nullopt;
+  const SceneLibrary* lib = world_->Scenes();
+  if (!lib || lib->Has(c.text)) return std::nullopt;
+  const std::vector<std::string> near = NearestNames(c.text, lib->Names());
+  std::string names;
+  for (const std::string& n : near) names += (names.empty() ? "" : ", ") + Quoted(n);
+  return fmt::format("no scene \"{}\" in the build list{}", c.text, names.empty() ? "" : " (nearest: " + names + ")");
+}
+
 Outcome Session::Run(const cmd::Expect& c) {
+  if (auto unknown = UnknownScene(c.condition)) return Outcome::Fail(*unknown);
   const Check check = Evaluate(c.condition);
   Consume(c.condition);
   if (check.holds) return Outcome::Ok();
@@ -47,6 +61,7 @@ Outcome Session::Run(const cmd::Expect& c) {
 }
 
 Outcome Session::Run(const cmd::WaitUntil& c) {
+  if (auto unknown = UnknownScene(c.condition)) return Outcome::Fail(*unknown);
   const std::int64_t limit = FramesFor(c.limit);
   Check check = Evaluate(c.condition);
   for (std::int64_t i = 0; !check.holds && i < limit; ++i) {

@@ -254,6 +254,42 @@ TEST_F(ScriptTest, ConsoleCommandsAreRefusedInScripts) {
   }
 }
 
+TEST_F(ScriptTest, SceneNamesAreCheckedAgainstTheBuildListWhileItIsKnown) {
+  const std::vector<std::string> names = {"Menu", "Car Selection", "Level 1"};
+  const SceneNamesForParsing known(names);
+  struct Case {
+    std::string line;
+    std::string message;  // empty: parses
+  };
+  const Case cases[] = {
+      {"expect scene Menu", ""},
+      {"wait until scene \"Car Selection\" 5", ""},
+      {"expect not scene \"Level 1\"", ""},
+      {"expect scene Manu", "no scene \"Manu\" in the build list (nearest: \"Menu\")"},
+      {"scene Zzzzzzzz", "no scene \"Zzzzzzzz\" in the build list"},
+      {"wait until scene Car Selection", "a scene name with blanks is written in quotes: \"Car Selection\""},
+      {"wait until scene Car Selection 1", "written in quotes: \"Car Selection\""},
+      {"expect scene Level 1", "written in quotes: \"Level 1\""},
+      {"scene Car Selection", "written in quotes: \"Car Selection\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseCommand(c.line, 2);
+      EXPECT_EQ(c.message, "") << c.line;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(c.message, "") << c.line << " -> " << e.Message();
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
+    }
+  }
+}
+
+TEST_F(ScriptTest, NearestNamesIgnoreCaseAndLeaveOutFarOnes) {
+  const std::vector<std::string> names = {"LevelSelect", "Menu", "levelselect2", "Garage"};
+  EXPECT_EQ(NearestNames("levelselct", names), (std::vector<std::string>{"LevelSelect", "levelselect2"}));
+  EXPECT_EQ(NearestNames("Menus", names, 1), std::vector<std::string>{"Menu"});
+  EXPECT_TRUE(NearestNames("Shooting", names).empty());
+}
+
 TEST_F(ScriptTest, AnUnreadableFileIsAnError) { EXPECT_THROW(Script::Load("/nonexistent/dir/x.scn"), ScriptError); }
 
 TEST_F(ScriptTest, HelpCoversEveryCommand) {
