@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/runtime/ClassWideValues.h"
+#include "runner/GameStoreKeys.h"
 
 namespace cb {
 
@@ -121,6 +122,15 @@ void CheckSceneName(const std::vector<std::string>& args, std::size_t at) {
                    near.empty() ? std::string() : " (nearest: " + QuotedList(near) + ")"));
 }
 
+// A key the game never reads or writes is most likely a typo: it would read 0 for
+// ever. `--any` before it says the key is meant.
+void CheckStoreKey(const std::string& key, std::string_view verb) {
+  if (GameStoreKeys::Known(key)) return;
+  const std::vector<std::string> near = NearestNames(key, GameStoreKeys::Names());
+  Fail(fmt::format("the game uses no store key \"{}\"{}; '{} --any {} ...' uses it all the same", key,
+                   near.empty() ? std::string() : " (nearest: " + QuotedList(near) + ")", verb, key));
+}
+
 // Parses a condition from args[from...]; returns how many arguments it took.
 std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t from, Condition& c) {
   auto need = [&](std::size_t n, std::string_view usage) {
@@ -147,11 +157,14 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     return 2;
   }
   if (kind == "store") {
-    need(2, "store KEY VALUE");
+    const bool any = args.size() > from + 1 && args[from + 1] == "--any";
+    const std::size_t at = from + 1 + (any ? 1 : 0);
+    if (args.size() < at + 2) Fail("usage: expect store [--any] KEY VALUE");
+    if (!any) CheckStoreKey(args[at], "expect store");
     c.kind = ConditionKind::Store;
-    c.text = args[from + 1];
-    c.value = StoreValue(args[from + 2]);
-    return 3;
+    c.text = args[at];
+    c.value = StoreValue(args[at + 1]);
+    return at + 2 - from;
   }
   if (kind == "active") return object(ConditionKind::Active, "active OBJECT");
   if (kind == "inactive") return object(ConditionKind::Inactive, "inactive OBJECT");
@@ -333,10 +346,15 @@ const VerbSpec kVerbs[] = {
        if (!n || *n < 0) Fail(fmt::format("a frame count is a whole number of 0 or more, not '{}'", w.args[0]));
        return cmd::Frames{*n};
      }},
-    {"set", "set KEY VALUE", "Write an integer under a store key.",
+    {"set", "set [--any] KEY VALUE",
+     "Write an integer under a store key. A key the game does not use is refused (with the\n"
+     "nearest keys) unless --any stands before it; 'expect store' checks its key alike.",
      [](const Words& w) -> CommandBody {
-       w.Arity(2, 2);
-       return cmd::Set{w.args[0], StoreValue(w.args[1])};
+       const bool any = !w.args.empty() && w.args[0] == "--any";
+       const std::vector<std::string> rest(w.args.begin() + (any ? 1 : 0), w.args.end());
+       Arity(rest, 2, 2, w.usage);
+       if (!any) CheckStoreKey(rest[0], "set");
+       return cmd::Set{rest[0], StoreValue(rest[1])};
      }},
     {"input", "input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up",
      "Set the touch controls; the next frames see them. A pointer goes down at X Y (the\n"
@@ -419,7 +437,7 @@ const VerbSpec kVerbs[] = {
        return cmd::Hurt{NumberArg(w.args[0], "the damage")};
      }},
     {"expect", "expect [not] CONDITION",
-     "Conditions: scene NAME | store KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
+     "Conditions: scene NAME | store [--any] KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
      "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
      "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
      "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"

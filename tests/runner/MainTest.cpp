@@ -293,7 +293,7 @@ TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
 // grow: the run fails at that write with a message and prints what it did before.
 TEST_F(MainTest, AStoreWriteBeyondTheFileSizeLimitFailsTheRunAndKeepsItsTrace) {
   std::string script;
-  for (int i = 0; i < 100; ++i) script += "set K" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) script += "set --any K" + std::to_string(i) + " " + std::to_string(i) + "\n";
   const std::string file = Write("writes.scn", script);
   const std::string store = (dir / "progress.db").string();
   const std::string program = Program().string();

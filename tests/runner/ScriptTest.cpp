@@ -89,6 +89,9 @@ TEST_F(ScriptTest, ParsesEachCommand) {
   c = parse("frames 12");
   EXPECT_EQ(Body<cmd::Frames>(c).count, 12);
 
+  EXPECT_EQ(Body<cmd::Set>(parse("set --any Score 3")).key, "Score");
+  EXPECT_EQ(Body<cmd::Expect>(parse("expect store --any Score 3")).condition.text, "Score");
+  EXPECT_EQ(Body<cmd::Expect>(parse("expect store --any Score 3")).condition.value, 3);
   c = parse("set MyMode -1");
   EXPECT_EQ(Body<cmd::Set>(c).key, "MyMode");
   EXPECT_EQ(Body<cmd::Set>(c).value, -1);
@@ -202,7 +205,12 @@ TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
       {"input pointer 1 down", "usage: input pointer"},
       {"expect", "expected a condition"},
       {"expect shiny /A", "unknown condition 'shiny'"},
-      {"expect store Lock2", "usage: expect store KEY VALUE"},
+      {"expect store Lock2", "usage: expect store [--any] KEY VALUE"},
+      {"set TotalEarnings 5000", "the game uses no store key \"TotalEarnings\" (nearest: \"TotalEarning\")"},
+      {"set TotalEarnings 5000", "'set --any TotalEarnings ...' uses it all the same"},
+      {"expect store lock2 1", "no store key \"lock2\" (nearest: \"Lock2\", \"Lock1\")"},
+      {"wait until store Score 3", "no store key \"Score\""},
+      {"set --any Score", "usage: set [--any] KEY VALUE"},
       {"expect shown /A extra", "unexpected 'extra'"},
       {"expect field Probe.speed 1", "class Probe has no field 'speed'"},
       {"expect field /Other Probe.Adds 1", "class-wide value: it takes no object"},
