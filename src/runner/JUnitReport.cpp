@@ -63,9 +63,11 @@ JUnitReport::Run JUnitReport::Now() {
 
 std::string JUnitReport::Xml(const std::vector<ScenarioResult>& results, const Run& run) {
   std::size_t failures = 0;
+  std::size_t skipped = 0;
   double time = 0;
   for (const ScenarioResult& r : results) {
     failures += r.passed ? 0 : 1;
+    skipped += r.skipped || r.expectedFailure ? 1 : 0;
     time += r.realSeconds;
   }
   // Case names are unique: a name met again gets its number.
@@ -80,9 +82,9 @@ std::string JUnitReport::Xml(const std::vector<ScenarioResult>& results, const R
   out += fmt::format("<testsuites tests=\"{}\" failures=\"{}\" errors=\"0\" time=\"{:.3f}\">\n", results.size(),
                      failures, time);
   out += fmt::format(
-      "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"0\" time=\"{:.3f}\" "
+      "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\" "
       "timestamp=\"{}\" hostname=\"{}\">\n",
-      results.size(), failures, time, Escape(run.timestamp), Escape(run.hostname));
+      results.size(), failures, skipped, time, Escape(run.timestamp), Escape(run.hostname));
   // The schema has no place for a case's file but the suite's properties.
   if (!results.empty()) {
     out += "    <properties>\n";
@@ -96,6 +98,11 @@ std::string JUnitReport::Xml(const std::vector<ScenarioResult>& results, const R
     const std::string className = r.className.empty() ? "scenarios" : r.className;
     out += fmt::format("    <testcase name=\"{}\" classname=\"{}\" time=\"{:.3f}\">\n", Escape(names[i]),
                        Escape(className), r.realSeconds);
+    // The schema knows no expected failure: it is a skipped case of that type.
+    if (r.skipped) out += fmt::format("      <skipped type=\"skipped\" message=\"{}\"/>\n", Escape(r.reason));
+    else if (r.expectedFailure)
+      out += fmt::format("      <skipped type=\"expected failure\" message=\"{}\">{}</skipped>\n", Escape(r.reason),
+                         Text(r.failure));
     if (!r.passed) {
       const std::string type = !r.failureType.empty() ? r.failureType : r.fault ? "scene-data fault" : "expectation";
       out += fmt::format("      <failure message=\"{}\" type=\"{}\">{}</failure>\n", Escape(r.failure), Escape(type),

@@ -288,7 +288,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
       if (parseErrors[i]) {
         fail(i, *parseErrors[i], "does not parse");
         results[i].failureType = "script error";
-      } else if (scripts[i].commands.empty()) {
+      } else if (scripts[i].commands.empty() && !scripts[i].skip) {
         fail(i, fmt::format("{}: the file has no commands to play", scripts[i].file), "no commands");
         results[i].failureType = "empty script";
       } else {
@@ -311,15 +311,18 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   // Output in file order, each file's as soon as it and the files before it are done.
   std::size_t failed = 0;
   std::size_t commandsPlayed = 0;
+  std::size_t skipped = 0;
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     ready[i].wait();
     std::cout << results[i].output << std::flush;
     failed += results[i].passed ? 0 : 1;
     commandsPlayed += results[i].commandsRun;
+    skipped += results[i].skipped ? 1 : 0;
   }
   for (std::thread& t : pool) t.join();
   if (cl.format == OutputFormat::Text && scripts.size() > 1)
-    std::cout << fmt::format("{} of {} scenario files passed\n", scripts.size() - failed, scripts.size());
+    std::cout << fmt::format("{} of {} scenario files passed{}\n", scripts.size() - failed - skipped, scripts.size(),
+                             skipped ? fmt::format(", {} skipped", skipped) : std::string());
   if (cl.junit) {
     std::string error;
     if (!JUnitReport::Write(*cl.junit, results, started, &error)) {
@@ -329,7 +332,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   }
   const bool parseFailed = std::any_of(parseErrors.begin(), parseErrors.end(), [](const auto& e) { return !!e; });
   if (parseFailed) return kExitUsage;
-  if (commandsPlayed == 0) {
+  if (commandsPlayed == 0 && skipped == 0) {
     std::cerr << "cellbreak: the run played no command of any file\n";
     return kExitUsage;
   }

@@ -34,7 +34,10 @@ struct ScenarioResult {
   // as given), and its folder ("scenarios" for none). Empty: from `file`.
   std::string caseName;
   std::string className;
-  std::string failureType;  // the report's kind of failure; empty: from `fault`
+  std::string failureType;       // the report's kind of failure; empty: from `fault`
+  bool skipped = false;          // `skip`: not played
+  bool expectedFailure = false;  // `xfail` and it failed as expected (passed is true)
+  std::string reason;            // of the skip or the expected failure
   bool passed = true;
   bool fault = false;  // the failure was bad scene data
   int failedLine = 0;

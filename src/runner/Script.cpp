@@ -674,7 +674,24 @@ Script Script::Parse(std::string_view text, std::string file) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     ++lineNumber;
-    std::optional<Command> cmd = ParseCommand(text.substr(pos, end - pos), lineNumber);
+    const std::string_view line = text.substr(pos, end - pos);
+    std::vector<std::string> words;
+    try {
+      words = SplitArguments(line);
+    } catch (const ScriptError& e) {
+      throw ScriptError(lineNumber, e.Message());
+    }
+    if (!words.empty() && (words[0] == "skip" || words[0] == "xfail")) {
+      if (!script.commands.empty() || script.skip || script.xfail)
+        throw ScriptError(lineNumber, fmt::format("'{}' stands at the top of a file, before any command", words[0]));
+      if (words.size() != 2 || words[1].empty())
+        throw ScriptError(lineNumber, fmt::format("usage: {} \"REASON\"", words[0]));
+      (words[0] == "skip" ? script.skip : script.xfail) = words[1];
+      if (end == text.size()) break;
+      pos = end + 1;
+      continue;
+    }
+    std::optional<Command> cmd = ParseCommand(line, lineNumber);
     if (cmd) {
       if (cmd->Kind() == VerbKind::Console)
         throw ScriptError(lineNumber, fmt::format("'{}' is a console command", cmd->text));
@@ -708,6 +725,7 @@ std::string HelpText(std::string_view topic) {
   out +=
       "Objects: /Path/From/Root | Name (first of that name in scene order) | @Class |\n"
       "  @Class.field | @Class.field[i] (the object a field of the first such component refers to)\n"
+      "At the top of a file: skip \"REASON\" (not played) | xfail \"REASON\" (expected to fail)\n"
       "'help COMMAND' tells more.\n";
   return out;
 }

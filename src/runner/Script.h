@@ -36,6 +36,11 @@ inline constexpr double kMaxWaitSeconds = 1e7;
 struct Script {
   std::string file;  // as given on the command line, for FILE:LINE messages
   std::vector<Command> commands;
+  // `skip "REASON"` at the top: the file is not played and reports as skipped.
+  std::optional<std::string> skip;
+  // `xfail "REASON"` at the top: the file is played and is expected to fail; it
+  // reports an expected failure when it does, and fails when it passes.
+  std::optional<std::string> xfail;
 
   // Parses a whole script; throws ScriptError for the first line that does not parse.
   static Script Parse(std::string_view text, std::string file);

@@ -179,8 +179,34 @@ TEST_F(MainTest, TheReportNamesEachCaseByItsPathAndPassesTheCommonSchema) {
     schema = fs::path(CELLBREAK_SOURCE_DIR) / ".." / ".." / "shared" / "schemas" / "junit-10.xsd";
   if (!fs::exists(schema) || std::system("command -v xmllint >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no xmllint or no schema at " << schema;
-  const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + junit + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string log = (dir / "xmllint.log").string();
+  const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + junit + "' >'" + log + "' 2>&1";
+  std::stringstream said;
+  const int status = std::system(command.c_str());
+  said << std::ifstream(log).rdbuf();
+  EXPECT_EQ(status, 0) << command << "\n" << said.str();
+}
+
+TEST_F(MainTest, SkippedAndExpectedFailuresShowInTheReportAndAnUnexpectedPassFails) {
+  const std::string skip = Write("skip.scn", "skip \"the range is not built yet\"\nscene Menu\n");
+  const std::string xfail = Write("xfail.scn", "xfail \"the menu forgets\"\nscene Menu\nexpect scene Broken\n");
+  const std::string xpass = Write("xpass.scn", "xfail \"the menu forgets\"\nscene Menu\n");
+  const std::string junit = (dir / "report.xml").string();
+  const ProgramRun r = Cellbreak("run --junit " + junit + " " + Scenes() + " " + skip + " " + xfail);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("SKIP " + skip + " (the range is not built yet)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("XFAIL " + xfail), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("1 of 2 scenario files passed, 1 skipped"), std::string::npos) << r.output;
+  std::stringstream xml;
+  xml << std::ifstream(junit).rdbuf();
+  for (const char* piece : {"failures=\"0\" errors=\"0\" skipped=\"2\"",
+                            "<skipped type=\"skipped\" message=\"the range is not built yet\"/>",
+                            "<skipped type=\"expected failure\" message=\"the menu forgets\">"})
+    EXPECT_NE(xml.str().find(piece), std::string::npos) << piece << "\n" << xml.str();
+  const ProgramRun passed = Cellbreak("run " + Scenes() + " " + xpass);
+  EXPECT_EQ(passed.exit, 1) << passed.output;
+  EXPECT_NE(passed.output.find(xpass + ": passed, but is marked xfail \"the menu forgets\""), std::string::npos)
+      << passed.output;
 }
 
 TEST_F(MainTest, EveryFileOfARunStartsFromAnEmptyStoreUnlessOneIsGiven) {

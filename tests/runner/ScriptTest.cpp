@@ -298,6 +298,27 @@ TEST_F(ScriptTest, NearestNamesIgnoreCaseAndLeaveOutFarOnes) {
   EXPECT_TRUE(NearestNames("Shooting", names).empty());
 }
 
+TEST_F(ScriptTest, SkipAndXfailStandAtTheTopWithAReason) {
+  const Script skipped = Script::Parse("# why\nskip \"no range yet\"\nscene Menu\n", "s.scn");
+  EXPECT_EQ(skipped.skip, "no range yet");
+  EXPECT_EQ(skipped.commands.size(), 1u);
+  EXPECT_EQ(Script::Parse("xfail \"menu bug\"\nscene Menu\n", "x.scn").xfail, "menu bug");
+  const std::pair<const char*, const char*> bad[] = {
+      {"scene Menu\nskip \"late\"\n", "stands at the top"},
+      {"skip \"a\"\nxfail \"b\"\n", "stands at the top"},
+      {"xfail\n", "usage: xfail \"REASON\""},
+      {"skip \"\"\n", "usage: skip \"REASON\""},
+  };
+  for (const auto& [text, message] : bad) {
+    try {
+      Script::Parse(text, "b.scn");
+      ADD_FAILURE() << text;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(e.Message().find(message), std::string::npos) << text << " -> " << e.Message();
+    }
+  }
+}
+
 TEST_F(ScriptTest, AnUnreadableFileIsAnError) { EXPECT_THROW(Script::Load("/nonexistent/dir/x.scn"), ScriptError); }
 
 TEST_F(ScriptTest, HelpCoversEveryCommand) {
