@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "platform/reflect/ClassInfo.h"
 
@@ -31,7 +32,16 @@ enum class ConditionKind {
   Url,
   Sound,
   Ad,
+  State,     // the animation controller's current state
+  Param,     // an animation controller parameter
+  Enabled,   // a component's own flag (negated for `disabled`)
+  Near,      // within a distance of another object
+  Position,  // at a point within a tolerance
+  Count,     // how many active objects carry a tag
 };
+
+// How `expect field` compares: equal (numbers within a tolerance), or by order.
+enum class Compare { Equal, Less, LessEqual, Greater, GreaterEqual, Between };
 
 // What `expect` and `wait until` test.
 struct Condition {
@@ -45,6 +55,10 @@ struct Condition {
   const ClassInfo* cls = nullptr;
   const FieldInfo* field = nullptr;
   std::string fieldName;  // "Class.field"
+  Compare compare = Compare::Equal;
+  double upper = 0;           // between: number..upper; near, position: the tolerance
+  std::string target;         // near: the other object; param: the parameter's name
+  std::vector<double> point;  // position
 };
 
 // How a command takes part in a run.

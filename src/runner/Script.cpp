@@ -212,8 +212,79 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     if (!c.field && !classWide)
       Fail(fmt::format("class {} has no field '{}' and no class-wide value of that name", clsName, fieldName));
     if (!c.field && !c.object.empty()) Fail(fmt::format("{} is a class-wide value: it takes no object", c.fieldName));
-    c.text = args[at + 1];
+    const std::string& op = args[at + 1];
+    const std::pair<std::string_view, Compare> orders[] = {
+        {"<", Compare::Less}, {"<=", Compare::LessEqual}, {">", Compare::Greater}, {">=", Compare::GreaterEqual}};
+    for (const auto& [name, compare] : orders) {
+      if (op != name) continue;
+      need(at + 3 - from - 1, "field [OBJECT] Class.field < | <= | > | >= NUMBER");
+      c.compare = compare;
+      c.number = NumberArg(args[at + 2], "a field's bound");
+      return at + 3 - from;
+    }
+    if (op == "between") {
+      need(at + 4 - from - 1, "field [OBJECT] Class.field between LOW HIGH");
+      c.compare = Compare::Between;
+      c.number = NumberArg(args[at + 2], "the low end of 'between'");
+      c.upper = NumberArg(args[at + 3], "the high end of 'between'");
+      if (c.upper < c.number) Fail("'between LOW HIGH' needs LOW <= HIGH");
+      return at + 4 - from;
+    }
+    c.text = op;
     return at + 2 - from;
+  }
+  if (kind == "state") {
+    need(2, "state OBJECT STATE");
+    c.kind = ConditionKind::State;
+    c.object = ObjectArg(args[from + 1]);
+    c.text = args[from + 2];
+    return 3;
+  }
+  if (kind == "param") {
+    need(3, "param OBJECT NAME VALUE");
+    c.kind = ConditionKind::Param;
+    c.object = ObjectArg(args[from + 1]);
+    c.target = args[from + 2];
+    c.text = args[from + 3];
+    if (c.text != "true" && c.text != "false") NumberArg(c.text, "a parameter value (a number, true or false)");
+    return 4;
+  }
+  if (kind == "enabled" || kind == "disabled") {
+    need(2, kind + " OBJECT Class");
+    c.kind = ConditionKind::Enabled;
+    c.object = ObjectArg(args[from + 1]);
+    c.cls = &FindClass(args[from + 2]);
+    if (kind == "disabled") c.negate = !c.negate;
+    return 3;
+  }
+  if (kind == "near") {
+    need(3, "near OBJECT TARGET DISTANCE");
+    c.kind = ConditionKind::Near;
+    c.object = ObjectArg(args[from + 1]);
+    c.target = ObjectArg(args[from + 2]);
+    c.upper = NumberArg(args[from + 3], "a distance");
+    if (c.upper < 0) Fail("a distance is 0 or more");
+    return 4;
+  }
+  if (kind == "position") {
+    need(3, "position OBJECT [X,Y,Z] TOLERANCE");
+    c.kind = ConditionKind::Position;
+    c.object = ObjectArg(args[from + 1]);
+    const std::optional<std::vector<double>> point = ParseVector(args[from + 2]);
+    if (!point || point->size() != 3) Fail(fmt::format("a position is written [X,Y,Z], not '{}'", args[from + 2]));
+    c.point = *point;
+    c.upper = NumberArg(args[from + 3], "a tolerance");
+    if (c.upper < 0) Fail("a tolerance is 0 or more");
+    return 4;
+  }
+  if (kind == "count") {
+    need(2, "count TAG N");
+    c.kind = ConditionKind::Count;
+    c.text = args[from + 1];
+    auto n = ParseInteger(args[from + 2]);
+    if (!n || *n < 0) Fail(fmt::format("a count is a whole number of 0 or more, not '{}'", args[from + 2]));
+    c.value = static_cast<std::int32_t>(std::min<std::int64_t>(*n, INT32_MAX));
+    return 3;
   }
   if (kind == "ad") {
     // The advert requests since the last `expect ad`, exactly and in order.
@@ -440,7 +511,11 @@ const VerbSpec kVerbs[] = {
      "Conditions: scene NAME | store [--any] KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
      "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
      "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
-     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"
+     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE (numbers and\n"
+     "    [x, y, z] lists within 0.0001 of the value; also < | <= | > | >= N, between A B)\n"
+     "  | state OBJECT STATE | param OBJECT NAME VALUE (its animation controller)\n"
+     "  | enabled OBJECT Class | disabled OBJECT Class (the component's own flag)\n"
+     "  | near OBJECT TARGET DISTANCE | position OBJECT [X,Y,Z] TOLERANCE | count TAG N\n"
      "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)\n"
      "  | ad \"REQUEST; ...\" | ad none (exactly the advert requests since the last expect ad)",
      [](const Words& w) -> CommandBody {
@@ -542,6 +617,27 @@ std::optional<double> ParseNumber(std::string_view text) {
   auto [ptr, ec] = std::from_chars(begin, end, v);
   if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+std::optional<std::vector<double>> ParseVector(std::string_view text) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+  };
+  text = trim(text);
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  text = text.substr(1, text.size() - 2);
+  std::vector<double> out;
+  if (trim(text).empty()) return out;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = text.find(',', at);
+    auto v = ParseNumber(trim(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+    if (!v) return std::nullopt;
+    out.push_back(*v);
+    if (comma == std::string_view::npos) return out;
+    at = comma + 1;
+  }
 }
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {

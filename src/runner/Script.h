@@ -91,6 +91,8 @@ AtName ParseAtName(std::string_view name);
 // Numbers as the language takes them: the whole text must be the number.
 std::optional<double> ParseNumber(std::string_view text);
 std::optional<std::int64_t> ParseInteger(std::string_view text);
+// A list of numbers "[1, 2.5, 3]" (blanks anywhere between); nullopt when it is none.
+std::optional<std::vector<double>> ParseVector(std::string_view text);
 
 // The help text: every command, or one command in detail.
 std::string HelpText(std::string_view topic = {});
