@@ -367,6 +367,14 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
       << "what inspection prints is wrapped too";
   EXPECT_NE(r.output.find("\"kind\":\"failure\""), std::string::npos);
   EXPECT_NE(r.output.find("\"kind\":\"result\",\"passed\":false"), std::string::npos);
+  // Events carry their parts as fields of their own.
+  const ProgramRun events = Cellbreak("run --trace --format jsonl " + Scenes() + " " +
+                                      Write("e.scn", "scene Menu\nset Lock2 4\nset --any \"Odd key\" -3\n"));
+  EXPECT_EQ(events.exit, 0) << events.output;
+  for (const char* piece : {"\"kind\":\"scene\",\"text\":\"Menu\",\"scene\":\"Menu\"}",
+                            "\"kind\":\"store\",\"text\":\"Lock2 = 4\",\"key\":\"Lock2\",\"value\":4}",
+                            "\"key\":\"Odd key\",\"value\":-3}", "\"kind\":\"result\",\"passed\":true"})
+    EXPECT_NE(events.output.find(piece), std::string::npos) << piece << "\n" << events.output;
 }
 
 TEST_F(MainTest, ServePrintsItsAddressWithTheTokenAndWarnsOfAnotherBind) {
