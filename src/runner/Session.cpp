@@ -80,9 +80,7 @@ std::string StructuredFields(std::string_view kind, std::string_view text) {
     if (const std::optional<double> v = ParseNumber(text)) return fmt::format(",\"value\":{}", *v);
     return {};
   }
-  if (kind == "sound" || kind == "advert" || kind == "url" || kind == "log" || kind == "watch")
-    return fmt::format(",\"value\":{}", JsonQuote(text));
-  return {};
+  return {};  // the text is all there is (a log line, an address, a clip, an advert)
 }
 
 }  // namespace
