@@ -419,7 +419,7 @@ int RunnerMain(int argc, char** argv) {
   options.clock = cl.clock;  // the real local time unless fixed
   options.file = "console";
   Session session(options, std::cout);
-  Console console(session, std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+  Console console(session, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
   return console.Run("Startkyn");
 }
 

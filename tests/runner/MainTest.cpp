@@ -410,7 +410,9 @@ TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
   EXPECT_NE(r.output.find("   3  expect scene Menu\n"), std::string::npos) << r.output;
   const ProgramRun failed = Cellbreak("play --fresh-store " + Scenes(), "expect scene Menu\\n");
   EXPECT_EQ(failed.exit, 1);
-  EXPECT_NE(failed.output.find("failed: found no scene loaded"), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("error: failed: found no scene loaded"), std::string::npos) << failed.output;
+  // A passing expectation says so through a pipe too.
+  EXPECT_NE(r.output.find("ok\n"), std::string::npos) << r.output;
 }
 
 }  // namespace
