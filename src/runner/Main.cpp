@@ -60,6 +60,9 @@ constexpr const char* kUsage =
     "  --trace            print every event: scene loads, objects shown and hidden, labels,\n"
     "                     store writes, time scale and volume, sounds, adverts, web addresses,\n"
     "                     diagnostics\n"
+    "  --trace-filter KINDS  trace only these kinds of events, between commas: scene, store,\n"
+    "                     show (and hide), label, sound, ad, url, log, timescale, volume,\n"
+    "                     fault, app (implies --trace; commands are still shown)\n"
     "  --format text|jsonl  the output format (default text)\n"
     "  -j N               play N scenario files at once, each in its own world\n"
     "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
@@ -85,6 +88,7 @@ struct CommandLine {
   double fps = 60.0;
   std::optional<LocalDateTime> clock;  // empty: the mode's default
   bool trace = false;
+  std::vector<std::string> traceKinds;
   OutputFormat format = OutputFormat::Text;
   int jobs = 1;
   std::optional<std::string> junit;
@@ -114,6 +118,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   app.add_option("--fps", cl.fps)->check(CLI::Range(1.0, 10000.0));
   CLI::Option* clockOption = app.add_option("--clock", clock);
   app.add_flag("--trace", cl.trace);
+  std::string traceFilter;
+  CLI::Option* traceFilterOption = app.add_option("--trace-filter", traceFilter);
   app.add_option("--format", format)->check(CLI::IsMember({"text", "jsonl"}));
   app.add_option("-j,--jobs", cl.jobs)->check(CLI::Range(1, 1024));
   CLI::Option* junitOption = app.add_option("--junit", junit);
@@ -143,6 +149,26 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (snapshotsOption->count()) cl.snapshots = snapshots;
   cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
+  if (traceFilterOption->count()) {
+    // The names a tester thinks in: "show" is both show and hide, "ad" an advert.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> known = {
+        {"scene", {"scene"}},         {"store", {"store"}},   {"show", {"show", "hide"}}, {"label", {"label"}},
+        {"sound", {"sound"}},         {"ad", {"advert"}},     {"url", {"url"}},           {"log", {"log"}},
+        {"timescale", {"timescale"}}, {"volume", {"volume"}}, {"fault", {"fault"}},       {"app", {"app"}}};
+    std::string names;
+    for (const auto& [name, kinds] : known) names += (names.empty() ? "" : ", ") + name;
+    std::size_t at = 0;
+    while (at <= traceFilter.size()) {
+      const std::size_t comma = std::min(traceFilter.find(',', at), traceFilter.size());
+      const std::string word = traceFilter.substr(at, comma - at);
+      const auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == word; });
+      if (it == known.end())
+        throw UsageError{"--trace-filter: no kind '" + word + "' (kinds, between commas: " + names + ")"};
+      cl.traceKinds.insert(cl.traceKinds.end(), it->second.begin(), it->second.end());
+      at = comma + 1;
+    }
+    cl.trace = true;
+  }
   if (cl.help || cl.version) return cl;
   if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
   if (cl.mode != CommandLine::Mode::Run && (cl.junit || cl.jobs != 1))
@@ -248,6 +274,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.seed = cl.seed;
   options.fps = cl.fps;
   options.trace = cl.trace;
+  options.traceKinds = cl.traceKinds;
   options.format = cl.format;
   if (cl.clock) options.clock = *cl.clock;
   if (cl.snapshots) {
@@ -415,6 +442,7 @@ int RunnerMain(int argc, char** argv) {
   options.seed = cl.seed;
   options.fps = cl.fps;
   options.trace = cl.trace;
+  options.traceKinds = cl.traceKinds;
   options.format = cl.format;
   options.clock = cl.clock;  // the real local time unless fixed
   options.file = "console";

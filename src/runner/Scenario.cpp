@@ -70,6 +70,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     so.seed = options.seed;
     so.fps = options.fps;
     so.trace = options.trace;
+    so.traceKinds = options.traceKinds;
     so.format = options.format;
     so.clock = options.clock;
     so.file = script.file;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runner/Script.h"
 #include "runner/Session.h"
@@ -20,6 +21,7 @@ struct ScenarioOptions {
   std::uint32_t seed = 1;
   double fps = 60.0;
   bool trace = false;
+  std::vector<std::string> traceKinds;  // see SessionOptions
   OutputFormat format = OutputFormat::Text;
   // The wall-clock time every scenario's world starts at: fixed, so that a run
   // shows the same times (and traces) every time.

@@ -1,5 +1,6 @@
 #include "runner/Session.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <ostream>
@@ -114,7 +115,12 @@ void Session::OnEvent(const TraceEvent& e) {
     case TraceKind::Store: NoteWrite(e.text); break;
     default: break;
   }
-  if (options_.trace) Emit(TraceKindName(e.kind), e.text);
+  if (!options_.trace) return;
+  const std::string_view kind = TraceKindName(e.kind);
+  if (!options_.traceKinds.empty() &&
+      std::find(options_.traceKinds.begin(), options_.traceKinds.end(), kind) == options_.traceKinds.end())
+    return;
+  Emit(kind, e.text);
 }
 
 void Session::StepFrame() { world_->Step(1.0 / options_.fps); }

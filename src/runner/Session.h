@@ -45,6 +45,9 @@ struct SessionOptions {
   std::uint32_t seed = 1;
   double fps = 60.0;
   bool trace = false;  // print every event
+  // When not empty, the trace prints only events of these kinds (trace kind names,
+  // as TraceKindName gives them); commands are printed still.
+  std::vector<std::string> traceKinds;
   OutputFormat format = OutputFormat::Text;
   std::string file;  // the scenario's name in trace lines
   // The wall-clock time the game sees when the world starts; empty: the real local

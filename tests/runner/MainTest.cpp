@@ -209,6 +209,21 @@ TEST_F(MainTest, SkippedAndExpectedFailuresShowInTheReportAndAnUnexpectedPassFai
       << passed.output;
 }
 
+TEST_F(MainTest, ATraceFilterPrintsOnlyTheKindsAskedFor) {
+  const std::string file = Write("t.scn", "scene Menu\nset Lock2 4\npress Play\n");
+  const ProgramRun r = Cellbreak("run --trace-filter store " + Scenes() + " " + file);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("store Lock2 = 4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("> press Play"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("] scene Menu"), std::string::npos) << r.output;
+  const ProgramRun both = Cellbreak("run --trace-filter store,scene " + Scenes() + " " + file);
+  EXPECT_NE(both.output.find("] scene Menu"), std::string::npos) << both.output;
+  const ProgramRun bad = Cellbreak("run --trace-filter store,colour " + Scenes() + " " + file);
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_NE(bad.output.find("no kind 'colour' (kinds, between commas: scene, store, show"), std::string::npos)
+      << bad.output;
+}
+
 TEST_F(MainTest, EveryFileOfARunStartsFromAnEmptyStoreUnlessOneIsGiven) {
   const std::string writes = Write("writes.scn", "scene Menu\nset Coins 5\n");
   const std::string reads = Write("reads.scn", "scene Menu\nexpect store Coins 0\n");
