@@ -156,6 +156,7 @@ struct Show : InspectionVerb {
   std::string object;
 };
 struct Store : InspectionVerb {};
+struct Keys : InspectionVerb {};
 struct Buttons : InspectionVerb {};
 struct Trace {
   bool on = false;
@@ -179,7 +180,7 @@ using CommandBody =
     std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
                  cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Drive,
                  cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show, cmd::Store,
-                 cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
+                 cmd::Keys, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

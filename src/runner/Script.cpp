@@ -546,6 +546,7 @@ const VerbSpec kVerbs[] = {
        return show;
      }},
     {"store", "store", "Every store key with its value.", NoArguments<cmd::Store>},
+    {"keys", "keys", "Every store key the game uses, with its value now and what it means.", NoArguments<cmd::Keys>},
     {"buttons", "buttons", "Every button a player could press now, with its wiring.", NoArguments<cmd::Buttons>},
     {"trace", "trace on|off", "Print every event as it happens, or stop.",
      [](const Words& w) -> CommandBody {

@@ -137,6 +137,7 @@ class Session {
   Outcome Run(const cmd::Tree& c);
   Outcome Run(const cmd::Show& c);
   Outcome Run(const cmd::Store& c);
+  Outcome Run(const cmd::Keys& c);
   Outcome Run(const cmd::Buttons& c);
   Outcome Run(const cmd::Trace& c);
   Outcome Run(const cmd::Snapshot& c);

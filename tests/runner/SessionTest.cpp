@@ -225,6 +225,18 @@ TEST_F(SessionTest, ExpectationsReportWhatWasFound) {
   }
 }
 
+TEST_F(SessionTest, KeysListsEveryKeyOfTheGameWithItsValueAndAnyOtherKeyWritten) {
+  Ok("scene Menu");
+  Ok("set Lock2 7");
+  Ok("set --any Odd 3");
+  out.str("");
+  Ok("keys");
+  const std::string text = out.str();
+  EXPECT_NE(text.find("Lock2                = 7      the prison unlock mark"), std::string::npos) << text;
+  EXPECT_NE(text.find("StuntCar5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Odd = 3 (not a key of the game)"), std::string::npos) << text;
+}
+
 TEST_F(SessionTest, ComparisonsPlacesCountsFlagsAndAnimationStates) {
   Ok("scene Arena");
   Animator& animator = world().FindPath("/Crate")->AddComponent<Animator>();
