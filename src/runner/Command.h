@@ -157,6 +157,9 @@ struct Show : InspectionVerb {
 };
 struct Store : InspectionVerb {};
 struct Keys : InspectionVerb {};
+struct Methods : InspectionVerb {
+  const ClassInfo* cls = nullptr;
+};
 struct Buttons : InspectionVerb {};
 struct Trace {
   bool on = false;
@@ -180,7 +183,7 @@ using CommandBody =
     std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
                  cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Drive,
                  cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show, cmd::Store,
-                 cmd::Keys, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
+                 cmd::Keys, cmd::Methods, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

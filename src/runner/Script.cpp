@@ -546,6 +546,13 @@ const VerbSpec kVerbs[] = {
        return show;
      }},
     {"store", "store", "Every store key with its value.", NoArguments<cmd::Store>},
+    {"methods", "methods Class", "The named methods of a class (what call and tap reach), with their argument.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       cmd::Methods methods;
+       methods.cls = &FindClass(w.args[0]);
+       return methods;
+     }},
     {"keys", "keys", "Every store key the game uses, with its value now and what it means.", NoArguments<cmd::Keys>},
     {"buttons", "buttons", "Every button a player could press now, with its wiring.", NoArguments<cmd::Buttons>},
     {"trace", "trace on|off", "Print every event as it happens, or stop.",

@@ -138,6 +138,7 @@ class Session {
   Outcome Run(const cmd::Show& c);
   Outcome Run(const cmd::Store& c);
   Outcome Run(const cmd::Keys& c);
+  Outcome Run(const cmd::Methods& c);
   Outcome Run(const cmd::Buttons& c);
   Outcome Run(const cmd::Trace& c);
   Outcome Run(const cmd::Snapshot& c);

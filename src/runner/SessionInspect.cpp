@@ -105,6 +105,14 @@ Outcome Session::Run(const cmd::Keys&) {
   return Outcome::Ok();
 }
 
+Outcome Session::Run(const cmd::Methods& c) {
+  if (c.cls->methods.empty()) *out_ << c.cls->name << " has no named methods\n";
+  for (const MethodInfo& m : c.cls->methods)
+    *out_ << c.cls->name << '.' << m.name
+          << (m.arg == ArgKind::None ? std::string() : " " + std::string(ArgKindName(m.arg))) << '\n';
+  return Outcome::Ok();
+}
+
 Outcome Session::Run(const cmd::Buttons&) {
   std::size_t count = 0;
   for (GameObject* o : world_->AllObjects()) {

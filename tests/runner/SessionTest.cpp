@@ -237,6 +237,14 @@ TEST_F(SessionTest, KeysListsEveryKeyOfTheGameWithItsValueAndAnyOtherKeyWritten)
   EXPECT_NE(text.find("Odd = 3 (not a key of the game)"), std::string::npos) << text;
 }
 
+TEST_F(SessionTest, MethodsListsWhatCallReachesWithTheArgumentKinds) {
+  out.str("");
+  Ok("methods Probe");
+  EXPECT_NE(out.str().find("Probe.Add "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Probe.Bump\n"), std::string::npos) << out.str();
+  EXPECT_THROW(ParseCommand("methods Nope", 1), ScriptError);
+}
+
 TEST_F(SessionTest, ComparisonsPlacesCountsFlagsAndAnimationStates) {
   Ok("scene Arena");
   Animator& animator = world().FindPath("/Crate")->AddComponent<Animator>();
