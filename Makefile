@@ -9,6 +9,10 @@ WERROR    ?= OFF
 
 all: build
 
+# cmake's own make runs below this one: without this, every line of it says which
+# directory it entered and left.
+MAKEFLAGS += --no-print-directory
+
 deps:
 	@scripts/install-deps.sh
 
@@ -36,8 +40,10 @@ test-web: build
 screenshot: test-web
 	cp $(BUILD)/serve.png docs/serve.png
 
-run: build
-	$(BUILD)/cellbreak run --fresh-store --trace scenarios/demo.scn
+# The demo needs only the program, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target cellbreak
+	$(BUILD)/cellbreak run --trace scenarios/demo.scn
 
 bench: build
 	$(BUILD)/bench/cellbreak_bench

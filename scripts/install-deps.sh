@@ -11,6 +11,11 @@ packages=(
 )
 [ "${1:-}" = "--clang" ] && packages+=(clang clang-tidy)
 [ "${1:-}" = "--web" ] && packages+=(chromium nodejs npm)
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  echo "install-deps.sh: this script installs with apt-get and checks with dpkg-query (Debian, Ubuntu);" >&2
+  echo "  install these by hand: ${packages[*]}" >&2
+  exit 1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -23,7 +28,13 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps.sh: installing needs root: run it as root, or install sudo" >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq "${missing[@]}"

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "platform/reflect/ClassInfo.h"
 
@@ -31,7 +32,16 @@ enum class ConditionKind {
   Url,
   Sound,
   Ad,
+  State,     // the animation controller's current state
+  Param,     // an animation controller parameter
+  Enabled,   // a component's own flag (negated for `disabled`)
+  Near,      // within a distance of another object
+  Position,  // at a point within a tolerance
+  Count,     // how many active objects carry a tag
 };
+
+// How `expect field` compares: equal (numbers within a tolerance), or by order.
+enum class Compare { Equal, Less, LessEqual, Greater, GreaterEqual, Between };
 
 // What `expect` and `wait until` test.
 struct Condition {
@@ -45,6 +55,10 @@ struct Condition {
   const ClassInfo* cls = nullptr;
   const FieldInfo* field = nullptr;
   std::string fieldName;  // "Class.field"
+  Compare compare = Compare::Equal;
+  double upper = 0;           // between: number..upper; near, position: the tolerance
+  std::string target;         // near: the other object; param: the parameter's name
+  std::vector<double> point;  // position
 };
 
 // How a command takes part in a run.
@@ -142,6 +156,10 @@ struct Show : InspectionVerb {
   std::string object;
 };
 struct Store : InspectionVerb {};
+struct Keys : InspectionVerb {};
+struct Methods : InspectionVerb {
+  const ClassInfo* cls = nullptr;
+};
 struct Buttons : InspectionVerb {};
 struct Trace {
   bool on = false;
@@ -165,7 +183,7 @@ using CommandBody =
     std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
                  cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Drive,
                  cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show, cmd::Store,
-                 cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
+                 cmd::Keys, cmd::Methods, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

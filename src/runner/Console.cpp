@@ -14,21 +14,27 @@
 
 namespace cb {
 
-Console::Console(Session& session, std::istream& in, std::ostream& out, bool interactive)
-    : session_(session), in_(in), out_(out), interactive_(interactive) {}
+Console::Console(Session& session, std::istream& in, std::ostream& out, std::ostream& err, bool interactive)
+    : session_(session), in_(in), out_(out), err_(err), interactive_(interactive) {}
 
 std::optional<std::string> Console::ReadLine() {
   // At a terminal: line editing and arrow-key history.
   if (interactive_ && &in_ == &std::cin) {
     out_ << std::flush;
-    char* raw = readline("cellbreak> ");
+    // The prompt names the scene being played.
+    const std::string scene = session_.GetWorld().SceneName();
+    const std::string prompt = scene.empty() ? "cellbreak> " : "cellbreak " + scene + "> ";
+    char* raw = readline(prompt.c_str());
     if (!raw) return std::nullopt;
     std::string line(raw);
     std::free(raw);
     if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
     return line;
   }
-  if (interactive_) out_ << "cellbreak> " << std::flush;
+  if (interactive_) {
+    const std::string scene = session_.GetWorld().SceneName();
+    out_ << (scene.empty() ? "cellbreak> " : "cellbreak " + scene + "> ") << std::flush;
+  }
   std::string line;
   if (!std::getline(in_, line)) return std::nullopt;
   return line;
@@ -56,7 +62,7 @@ bool Console::Handle(std::string line, bool remember) {
       index = static_cast<std::size_t>(*n);
     }
     if (index == 0 || index > history_.size()) {
-      out_ << "no such command in the history\n";
+      err_ << "error: no such command in the history\n";
       return true;
     }
     line = history_[index - 1];
@@ -67,7 +73,8 @@ bool Console::Handle(std::string line, bool remember) {
   try {
     command = ParseCommand(line, static_cast<int>(history_.size()));
   } catch (const ScriptError& e) {
-    out_ << "error: " << e.Message() << '\n';
+    out_ << std::flush;
+    err_ << "error: " << e.Message() << '\n';
     return true;
   }
   if (!command) return true;
@@ -80,9 +87,10 @@ bool Console::Handle(std::string line, bool remember) {
   const bool check = command->Kind() == VerbKind::Check;
   if (!outcome.ok) {
     failed_ = failed_ || check || outcome.fault;
-    out_ << (check ? "failed: " : "error: ") << outcome.message << '\n';
-  } else if (interactive_ && check) {
-    out_ << "ok\n";
+    out_ << std::flush;
+    err_ << (check ? "error: failed: " : "error: ") << outcome.message << '\n' << std::flush;
+  } else if (check) {
+    out_ << "ok\n";  // through a pipe too: a tester's log shows what held
   }
   return true;
 }

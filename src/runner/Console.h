@@ -15,7 +15,8 @@ class Session;
 
 class Console {
  public:
-  Console(Session& session, std::istream& in, std::ostream& out, bool interactive);
+  // Errors and failed expectations go to `err` with an "error: " prefix.
+  Console(Session& session, std::istream& in, std::ostream& out, std::ostream& err, bool interactive);
   // Plays until the end; returns 0, or 1 when an expectation failed or the game
   // met bad scene data.
   int Run(const std::string& firstScene);
@@ -30,6 +31,7 @@ class Console {
   Session& session_;
   std::istream& in_;
   std::ostream& out_;
+  std::ostream& err_;
   bool interactive_;
   bool failed_ = false;
   std::vector<std::string> history_;

@@ -41,13 +41,17 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: cellbreak [play] [OPTIONS]        the interactive console, from the scene \"Startkyn\"\n"
-    "       cellbreak run [OPTIONS] FILE...   play scenario files, each from a fresh engine\n"
+    "       cellbreak run [OPTIONS] FILE|DIR...  play scenario files (a directory: its *.scn files,\n"
+    "                                        recursively, in name order), each from a fresh world\n"
+    "                                        and a fresh empty store\n"
     "       cellbreak serve [OPTIONS]         a browser view of the game, to watch and play\n"
     "\n"
     "options:\n"
     "  --scenes DIR       the scene directory (default: $CELLBREAK_SCENES, else the shipped scenes/)\n"
-    "  --store FILE       the progress store (default: $CELLBREAK_STORE, else the per-user store)\n"
-    "  --fresh-store      give each scenario file an empty store of its own\n"
+    "  --store FILE       the progress store (console: default $CELLBREAK_STORE, else the\n"
+    "                     per-user store; run: every file plays on FILE in turn, else on an\n"
+    "                     empty store of its own)\n"
+    "  --fresh-store      run: accepted for older scripts; every file has a fresh store anyway\n"
     "  --seed N           the seed of the game's random source (default 1)\n"
     "  --fps N            the frame rate that waiting runs at (default 60)\n"
     "  --clock YYYY-MM-DDTHH:MM  the wall-clock time the game sees at the start (default: for\n"
@@ -56,6 +60,9 @@ constexpr const char* kUsage =
     "  --trace            print every event: scene loads, objects shown and hidden, labels,\n"
     "                     store writes, time scale and volume, sounds, adverts, web addresses,\n"
     "                     diagnostics\n"
+    "  --trace-filter KINDS  trace only these kinds of events, between commas: scene, store,\n"
+    "                     show (and hide), label, sound, ad, url, log, timescale, volume,\n"
+    "                     fault, app (implies --trace; commands are still shown)\n"
     "  --format text|jsonl  the output format (default text)\n"
     "  -j N               play N scenario files at once, each in its own world\n"
     "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
@@ -66,8 +73,9 @@ constexpr const char* kUsage =
     "                     reach it and has the printed token can drive the game)\n"
     "  --help, --version\n"
     "\n"
-    "exit status: 0 every expectation held, 1 one failed or the game met bad scene data,\n"
-    "2 a bad command line or a script that does not parse.\n"
+    "exit status: 0 every expectation held, 1 one failed, a file was empty or the game met bad\n"
+    "scene data, 2 a bad command line, a script that does not parse (the other files still\n"
+    "play) or a run that played no command at all.\n"
     "In the console, 'help' lists the commands of the scenario language.\n";
 
 struct CommandLine {
@@ -80,6 +88,7 @@ struct CommandLine {
   double fps = 60.0;
   std::optional<LocalDateTime> clock;  // empty: the mode's default
   bool trace = false;
+  std::vector<std::string> traceKinds;
   OutputFormat format = OutputFormat::Text;
   int jobs = 1;
   std::optional<std::string> junit;
@@ -109,6 +118,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   app.add_option("--fps", cl.fps)->check(CLI::Range(1.0, 10000.0));
   CLI::Option* clockOption = app.add_option("--clock", clock);
   app.add_flag("--trace", cl.trace);
+  std::string traceFilter;
+  CLI::Option* traceFilterOption = app.add_option("--trace-filter", traceFilter);
   app.add_option("--format", format)->check(CLI::IsMember({"text", "jsonl"}));
   app.add_option("-j,--jobs", cl.jobs)->check(CLI::Range(1, 1024));
   CLI::Option* junitOption = app.add_option("--junit", junit);
@@ -138,6 +149,26 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (snapshotsOption->count()) cl.snapshots = snapshots;
   cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
+  if (traceFilterOption->count()) {
+    // The names a tester thinks in: "show" is both show and hide, "ad" an advert.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> known = {
+        {"scene", {"scene"}},         {"store", {"store"}},   {"show", {"show", "hide"}}, {"label", {"label"}},
+        {"sound", {"sound"}},         {"ad", {"advert"}},     {"url", {"url"}},           {"log", {"log"}},
+        {"timescale", {"timescale"}}, {"volume", {"volume"}}, {"fault", {"fault"}},       {"app", {"app"}}};
+    std::string names;
+    for (const auto& [name, kinds] : known) names += (names.empty() ? "" : ", ") + name;
+    std::size_t at = 0;
+    while (at <= traceFilter.size()) {
+      const std::size_t comma = std::min(traceFilter.find(',', at), traceFilter.size());
+      const std::string word = traceFilter.substr(at, comma - at);
+      const auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == word; });
+      if (it == known.end())
+        throw UsageError{"--trace-filter: no kind '" + word + "' (kinds, between commas: " + names + ")"};
+      cl.traceKinds.insert(cl.traceKinds.end(), it->second.begin(), it->second.end());
+      at = comma + 1;
+    }
+    cl.trace = true;
+  }
   if (cl.help || cl.version) return cl;
   if (cl.mode == CommandLine::Mode::Run && cl.files.empty()) throw UsageError{"'run' needs at least one scenario file"};
   if (cl.mode != CommandLine::Mode::Run && (cl.junit || cl.jobs != 1))
@@ -146,8 +177,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     throw UsageError{"serve gives every page a fresh store unless --store FILE is given"};
   if (cl.mode != CommandLine::Mode::Run && cl.snapshots) throw UsageError{"--snapshots is for 'cellbreak run'"};
   if (cl.store && cl.freshStore) throw UsageError{"--store and --fresh-store exclude each other"};
-  if (cl.jobs > 1 && cl.files.size() > 1 && !cl.freshStore)
-    throw UsageError{"-j with several files needs --fresh-store: the files would play on one store at once"};
+  if (cl.jobs > 1 && cl.store)
+    throw UsageError{"-j and --store exclude each other: the files would play on one store at once"};
   return cl;
 }
 
@@ -167,20 +198,75 @@ std::optional<std::filesystem::path> DefaultScenes() {
   return std::nullopt;
 }
 
-int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& scenes, ProgressStore* store) {
-  // Every file is parsed before anything is played.
-  std::vector<Script> scripts;
-  bool parseFailed = false;
-  for (const std::string& file : cl.files) {
-    try {
-      scripts.push_back(Script::Load(file));
-    } catch (const ScriptError& e) {
-      parseFailed = true;
-      if (e.Line() > 0) std::cerr << fmt::format("{}:{}: {}\n", file, e.Line(), e.Message());
-      else std::cerr << fmt::format("{}: {}\n", file, e.Message());
+// A file a run plays, with its names in the report.
+struct RunFile {
+  std::string path;
+  std::string caseName;   // the path from the directory given, or as given
+  std::string className;  // its folder, '.' between the parts
+};
+
+// The files a run plays: a directory stands for its *.scn files, recursively, in
+// name order; other arguments are taken as given.
+std::vector<RunFile> ExpandFiles(const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  auto folder = [](const fs::path& p) {
+    std::string name;
+    for (const fs::path& part : p) {
+      const std::string s = part.string();
+      if (s.empty() || s == "." || s == ".." || s == "/") continue;
+      name += (name.empty() ? "" : ".") + s;
+    }
+    return name;
+  };
+  std::vector<RunFile> files;
+  for (const std::string& arg : args) {
+    std::error_code ec;
+    if (!fs::is_directory(arg, ec)) {
+      const fs::path path = fs::path(arg).lexically_normal();
+      const std::string parent = path.parent_path().filename().string();
+      files.push_back({arg, path.filename().string(), parent.empty() ? "scenarios" : parent});
+      continue;
+    }
+    std::vector<fs::path> found;
+    for (fs::recursive_directory_iterator it(arg, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".scn" && it->is_regular_file(ec)) found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    const fs::path top = fs::path(arg).lexically_normal();
+    std::string topName = top.filename().string();
+    if (topName.empty()) topName = top.parent_path().filename().string();
+    for (const fs::path& p : found) {
+      const fs::path relative = p.lexically_relative(arg);
+      const std::string inner = folder(relative.parent_path());
+      files.push_back({p.string(), relative.string(),
+                       !inner.empty()     ? inner
+                       : !topName.empty() ? topName
+                                          : "scenarios"});
     }
   }
-  if (parseFailed) return kExitUsage;
+  return files;
+}
+
+int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& scenes, ProgressStore* store) {
+  const JUnitReport::Run started = JUnitReport::Now();
+  const std::vector<RunFile> files = ExpandFiles(cl.files);
+  if (files.empty()) {
+    std::cerr << "cellbreak: no scenario files to play (a directory gives its *.scn files)\n";
+    return kExitUsage;
+  }
+  // Every file is parsed before anything is played; one that does not parse is a
+  // failed file, and the others still play.
+  std::vector<Script> scripts(files.size());
+  std::vector<std::optional<std::string>> parseErrors(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      scripts[i] = Script::Load(files[i].path);
+      scripts[i].file = files[i].path;
+    } catch (const ScriptError& e) {
+      scripts[i].file = files[i].path;
+      parseErrors[i] = e.Line() > 0 ? fmt::format("{}:{}: {}", files[i].path, e.Line(), e.Message())
+                                    : fmt::format("{}: {}", files[i].path, e.Message());
+    }
+  }
 
   ScenarioOptions options;
   options.scenes = scenes;
@@ -188,6 +274,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.seed = cl.seed;
   options.fps = cl.fps;
   options.trace = cl.trace;
+  options.traceKinds = cl.traceKinds;
   options.format = cl.format;
   if (cl.clock) options.clock = *cl.clock;
   if (cl.snapshots) {
@@ -206,16 +293,40 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   ready.reserve(done.size());
   for (auto& p : done) ready.push_back(p.get_future());
   std::atomic<std::size_t> next{0};
+  // A file that plays nothing: its reason, then its closing line, as a played file's.
+  auto fail = [&](std::size_t i, std::string why, std::string_view summary) {
+    ScenarioResult& r = results[i];
+    r.file = scripts[i].file;
+    r.passed = false;
+    r.failure = std::move(why);
+    if (cl.format == OutputFormat::Jsonl) {
+      r.output =
+          fmt::format("{{\"file\":{},\"kind\":\"failure\",\"text\":{}}}\n", JsonQuote(r.file), JsonQuote(r.failure));
+      r.output += fmt::format(
+          "{{\"file\":{},\"kind\":\"result\",\"passed\":false,\"commands\":0,\"of\":{},\"frames\":0,"
+          "\"simulated\":0.000,\"real\":0.000}}\n",
+          JsonQuote(r.file), scripts[i].commands.size());
+    } else {
+      r.output = fmt::format("{}\nFAIL {} ({})\n", r.failure, r.file, summary);
+    }
+  };
   auto worker = [&] {
     for (std::size_t i = next++; i < scripts.size(); i = next++) {
-      try {
-        results[i] = Scenario::Run(scripts[i], options);
-      } catch (const std::exception& e) {
-        results[i].file = scripts[i].file;
-        results[i].passed = false;
-        results[i].failure = fmt::format("{}: {}", scripts[i].file, e.what());
-        results[i].output = results[i].failure + "\n";
+      if (parseErrors[i]) {
+        fail(i, *parseErrors[i], "does not parse");
+        results[i].failureType = "script error";
+      } else if (scripts[i].commands.empty() && !scripts[i].skip) {
+        fail(i, fmt::format("{}: the file has no commands to play", scripts[i].file), "no commands");
+        results[i].failureType = "empty script";
+      } else {
+        try {
+          results[i] = Scenario::Run(scripts[i], options);
+        } catch (const std::exception& e) {
+          fail(i, fmt::format("{}: {}", scripts[i].file, e.what()), "stopped");
+        }
       }
+      results[i].caseName = files[i].caseName;
+      results[i].className = files[i].className;
       done[i].set_value();
     }
   };
@@ -226,20 +337,31 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   else worker();
   // Output in file order, each file's as soon as it and the files before it are done.
   std::size_t failed = 0;
+  std::size_t commandsPlayed = 0;
+  std::size_t skipped = 0;
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     ready[i].wait();
     std::cout << results[i].output << std::flush;
     failed += results[i].passed ? 0 : 1;
+    commandsPlayed += results[i].commandsRun;
+    skipped += results[i].skipped ? 1 : 0;
   }
   for (std::thread& t : pool) t.join();
   if (cl.format == OutputFormat::Text && scripts.size() > 1)
-    std::cout << fmt::format("{} of {} scenario files passed\n", scripts.size() - failed, scripts.size());
+    std::cout << fmt::format("{} of {} scenario files passed{}\n", scripts.size() - failed - skipped, scripts.size(),
+                             skipped ? fmt::format(", {} skipped", skipped) : std::string());
   if (cl.junit) {
     std::string error;
-    if (!JUnitReport::Write(*cl.junit, results, &error)) {
+    if (!JUnitReport::Write(*cl.junit, results, started, &error)) {
       std::cerr << "cellbreak: " << error << '\n';
       return kExitUsage;
     }
+  }
+  const bool parseFailed = std::any_of(parseErrors.begin(), parseErrors.end(), [](const auto& e) { return !!e; });
+  if (parseFailed) return kExitUsage;
+  if (commandsPlayed == 0 && skipped == 0) {
+    std::cerr << "cellbreak: the run played no command of any file\n";
+    return kExitUsage;
   }
   return failed ? kExitFailed : kExitPassed;
 }
@@ -286,8 +408,12 @@ int RunnerMain(int argc, char** argv) {
     return kExitFailed;  // a broken build list is bad scene data
   }
 
+  // Scripts parsed here (run, console) have their scene names checked as they are read.
+  const SceneNamesForParsing sceneNames(scenes->Names());
+
   std::unique_ptr<SqliteProgressStore> persistent;
-  if (!cl.freshStore && (cl.mode != CommandLine::Mode::Serve || cl.store)) {
+  // A run is a test run: each file gets an empty store unless --store names one.
+  if (cl.mode == CommandLine::Mode::Console ? !cl.freshStore : cl.store.has_value()) {
     try {
       persistent = SqliteProgressStore::Open(cl.store ? std::filesystem::path(*cl.store) : DefaultStorePath());
     } catch (const StoreError& e) {
@@ -316,11 +442,12 @@ int RunnerMain(int argc, char** argv) {
   options.seed = cl.seed;
   options.fps = cl.fps;
   options.trace = cl.trace;
+  options.traceKinds = cl.traceKinds;
   options.format = cl.format;
   options.clock = cl.clock;  // the real local time unless fixed
   options.file = "console";
   Session session(options, std::cout);
-  Console console(session, std::cin, std::cout, isatty(STDIN_FILENO) != 0);
+  Console console(session, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
   return console.Run("Startkyn");
 }
 

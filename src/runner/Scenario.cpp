@@ -52,6 +52,16 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
   result.file = script.file;
   result.commandsTotal = script.commands.size();
   std::ostringstream out;
+  if (script.skip) {
+    result.skipped = true;
+    result.reason = *script.skip;
+    if (options.format == OutputFormat::Jsonl)
+      out << fmt::format("{{\"file\":{},\"kind\":\"result\",\"skipped\":true,\"reason\":{},\"of\":{}}}\n",
+                         JsonQuote(script.file), JsonQuote(result.reason), result.commandsTotal);
+    else out << fmt::format("SKIP {} ({})\n", script.file, result.reason);
+    result.output = out.str();
+    return result;
+  }
   {
     MemoryProgressStore fresh;
     SessionOptions so;
@@ -60,6 +70,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     so.seed = options.seed;
     so.fps = options.fps;
     so.trace = options.trace;
+    so.traceKinds = options.traceKinds;
     so.format = options.format;
     so.clock = options.clock;
     so.file = script.file;
@@ -84,20 +95,42 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
       if (!options.snapshotDir.empty()) WriteFailureSnapshot(session, options, script.file, command.line, result, out);
       break;
     }
+    if (script.xfail) {
+      // An expected failure is no failure; a pass where a failure was expected is.
+      result.reason = *script.xfail;
+      if (!result.passed) {
+        result.passed = true;
+        result.expectedFailure = true;
+      } else {
+        result.passed = false;
+        result.failureType = "unexpected pass";
+        result.failure = fmt::format("{}: passed, but is marked xfail \"{}\"", script.file, result.reason);
+        if (options.format == OutputFormat::Jsonl)
+          out << fmt::format("{{\"file\":{},\"kind\":\"failure\",\"text\":{}}}\n", JsonQuote(script.file),
+                             JsonQuote(result.failure));
+        else out << result.failure << '\n';
+      }
+    }
     result.simulatedSeconds = session.SimulatedSeconds();
     result.frames = session.Frames();
   }
   result.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (options.format == OutputFormat::Jsonl) {
     out << fmt::format(
-        "{{\"file\":{},\"kind\":\"result\",\"passed\":{},\"commands\":{},\"of\":{},\"frames\":{},\"simulated\":{:.3f},"
+        "{{\"file\":{},\"kind\":\"result\",\"passed\":{},{}\"commands\":{},\"of\":{},\"frames\":{},\"simulated\":{:.3f}"
+        ","
         "\"real\":{:.3f}}}\n",
-        JsonQuote(script.file), result.passed ? "true" : "false", result.commandsRun, result.commandsTotal,
-        result.frames, result.simulatedSeconds, result.realSeconds);
+        JsonQuote(script.file), result.passed ? "true" : "false",
+        result.expectedFailure ? "\"expected_failure\":true,\"reason\":" + JsonQuote(result.reason) + "," : "",
+        result.commandsRun, result.commandsTotal, result.frames, result.simulatedSeconds, result.realSeconds);
   } else {
-    out << fmt::format("{} {} ({} of {} commands, {:.1f} s played in {:.2f} s)\n", result.passed ? "PASS" : "FAIL",
+    out << fmt::format("{} {} ({} of {} commands, {:.1f} s played in {:.2f} s{})\n",
+                       result.expectedFailure ? "XFAIL"
+                       : result.passed        ? "PASS"
+                                              : "FAIL",
                        script.file, result.commandsRun, result.commandsTotal, result.simulatedSeconds,
-                       result.realSeconds);
+                       result.realSeconds,
+                       result.expectedFailure ? fmt::format("; expected: {}", result.reason) : std::string());
   }
   result.output = out.str();
   return result;

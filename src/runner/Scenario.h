@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runner/Script.h"
 #include "runner/Session.h"
@@ -20,6 +21,7 @@ struct ScenarioOptions {
   std::uint32_t seed = 1;
   double fps = 60.0;
   bool trace = false;
+  std::vector<std::string> traceKinds;  // see SessionOptions
   OutputFormat format = OutputFormat::Text;
   // The wall-clock time every scenario's world starts at: fixed, so that a run
   // shows the same times (and traces) every time.
@@ -30,6 +32,14 @@ struct ScenarioOptions {
 
 struct ScenarioResult {
   std::string file;
+  // The report's names: the file's path from the directory it was found in (or
+  // as given), and its folder ("scenarios" for none). Empty: from `file`.
+  std::string caseName;
+  std::string className;
+  std::string failureType;       // the report's kind of failure; empty: from `fault`
+  bool skipped = false;          // `skip`: not played
+  bool expectedFailure = false;  // `xfail` and it failed as expected (passed is true)
+  std::string reason;            // of the skip or the expected failure
   bool passed = true;
   bool fault = false;  // the failure was bad scene data
   int failedLine = 0;

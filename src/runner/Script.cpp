@@ -1,5 +1,7 @@
 #include "runner/Script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/runtime/ClassWideValues.h"
+#include "runner/GameStoreKeys.h"
 
 namespace cb {
 
@@ -17,6 +20,8 @@ ScriptError::ScriptError(int line, const std::string& message)
       message_(message) {}
 
 namespace {
+
+thread_local const std::vector<std::string>* sceneNames = nullptr;
 
 [[noreturn]] void Fail(const std::string& message) { throw ScriptError(0, message); }
 
@@ -94,6 +99,38 @@ void Arity(const std::vector<std::string>& args, std::size_t lo, std::size_t hi,
   if (args.size() < lo || args.size() > hi) Fail(fmt::format("usage: {}", usage));
 }
 
+std::string QuotedList(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+  return out;
+}
+
+// Checks the scene name at args[at] against the build list, when it is known
+// here; the words after it are those a blank in the name would have split off.
+void CheckSceneName(const std::vector<std::string>& args, std::size_t at) {
+  if (!sceneNames) return;
+  const std::vector<std::string>& names = *sceneNames;
+  if (std::find(names.begin(), names.end(), args[at]) != names.end()) return;
+  std::string joined = args[at];
+  for (std::size_t i = at + 1; i < args.size(); ++i) {
+    joined += " " + args[i];
+    if (std::find(names.begin(), names.end(), joined) != names.end())
+      Fail(fmt::format("a scene name with blanks is written in quotes: \"{}\"", joined));
+  }
+  const std::vector<std::string> near = NearestNames(args[at], names);
+  Fail(fmt::format("no scene \"{}\" in the build list{}", args[at],
+                   near.empty() ? std::string() : " (nearest: " + QuotedList(near) + ")"));
+}
+
+// A key the game never reads or writes is most likely a typo: it would read 0 for
+// ever. `--any` before it says the key is meant.
+void CheckStoreKey(const std::string& key, std::string_view verb) {
+  if (GameStoreKeys::Known(key)) return;
+  const std::vector<std::string> near = NearestNames(key, GameStoreKeys::Names());
+  Fail(fmt::format("the game uses no store key \"{}\"{}; '{} --any {} ...' uses it all the same", key,
+                   near.empty() ? std::string() : " (nearest: " + QuotedList(near) + ")", verb, key));
+}
+
 // Parses a condition from args[from...]; returns how many arguments it took.
 std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t from, Condition& c) {
   auto need = [&](std::size_t n, std::string_view usage) {
@@ -114,16 +151,20 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
   };
   if (kind == "scene") {
     need(1, "scene NAME");
+    CheckSceneName(args, from + 1);
     c.kind = ConditionKind::Scene;
     c.text = args[from + 1];
     return 2;
   }
   if (kind == "store") {
-    need(2, "store KEY VALUE");
+    const bool any = args.size() > from + 1 && args[from + 1] == "--any";
+    const std::size_t at = from + 1 + (any ? 1 : 0);
+    if (args.size() < at + 2) Fail("usage: expect store [--any] KEY VALUE");
+    if (!any) CheckStoreKey(args[at], "expect store");
     c.kind = ConditionKind::Store;
-    c.text = args[from + 1];
-    c.value = StoreValue(args[from + 2]);
-    return 3;
+    c.text = args[at];
+    c.value = StoreValue(args[at + 1]);
+    return at + 2 - from;
   }
   if (kind == "active") return object(ConditionKind::Active, "active OBJECT");
   if (kind == "inactive") return object(ConditionKind::Inactive, "inactive OBJECT");
@@ -171,8 +212,79 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     if (!c.field && !classWide)
       Fail(fmt::format("class {} has no field '{}' and no class-wide value of that name", clsName, fieldName));
     if (!c.field && !c.object.empty()) Fail(fmt::format("{} is a class-wide value: it takes no object", c.fieldName));
-    c.text = args[at + 1];
+    const std::string& op = args[at + 1];
+    const std::pair<std::string_view, Compare> orders[] = {
+        {"<", Compare::Less}, {"<=", Compare::LessEqual}, {">", Compare::Greater}, {">=", Compare::GreaterEqual}};
+    for (const auto& [name, compare] : orders) {
+      if (op != name) continue;
+      need(at + 3 - from - 1, "field [OBJECT] Class.field < | <= | > | >= NUMBER");
+      c.compare = compare;
+      c.number = NumberArg(args[at + 2], "a field's bound");
+      return at + 3 - from;
+    }
+    if (op == "between") {
+      need(at + 4 - from - 1, "field [OBJECT] Class.field between LOW HIGH");
+      c.compare = Compare::Between;
+      c.number = NumberArg(args[at + 2], "the low end of 'between'");
+      c.upper = NumberArg(args[at + 3], "the high end of 'between'");
+      if (c.upper < c.number) Fail("'between LOW HIGH' needs LOW <= HIGH");
+      return at + 4 - from;
+    }
+    c.text = op;
     return at + 2 - from;
+  }
+  if (kind == "state") {
+    need(2, "state OBJECT STATE");
+    c.kind = ConditionKind::State;
+    c.object = ObjectArg(args[from + 1]);
+    c.text = args[from + 2];
+    return 3;
+  }
+  if (kind == "param") {
+    need(3, "param OBJECT NAME VALUE");
+    c.kind = ConditionKind::Param;
+    c.object = ObjectArg(args[from + 1]);
+    c.target = args[from + 2];
+    c.text = args[from + 3];
+    if (c.text != "true" && c.text != "false") NumberArg(c.text, "a parameter value (a number, true or false)");
+    return 4;
+  }
+  if (kind == "enabled" || kind == "disabled") {
+    need(2, kind + " OBJECT Class");
+    c.kind = ConditionKind::Enabled;
+    c.object = ObjectArg(args[from + 1]);
+    c.cls = &FindClass(args[from + 2]);
+    if (kind == "disabled") c.negate = !c.negate;
+    return 3;
+  }
+  if (kind == "near") {
+    need(3, "near OBJECT TARGET DISTANCE");
+    c.kind = ConditionKind::Near;
+    c.object = ObjectArg(args[from + 1]);
+    c.target = ObjectArg(args[from + 2]);
+    c.upper = NumberArg(args[from + 3], "a distance");
+    if (c.upper < 0) Fail("a distance is 0 or more");
+    return 4;
+  }
+  if (kind == "position") {
+    need(3, "position OBJECT [X,Y,Z] TOLERANCE");
+    c.kind = ConditionKind::Position;
+    c.object = ObjectArg(args[from + 1]);
+    const std::optional<std::vector<double>> point = ParseVector(args[from + 2]);
+    if (!point || point->size() != 3) Fail(fmt::format("a position is written [X,Y,Z], not '{}'", args[from + 2]));
+    c.point = *point;
+    c.upper = NumberArg(args[from + 3], "a tolerance");
+    if (c.upper < 0) Fail("a tolerance is 0 or more");
+    return 4;
+  }
+  if (kind == "count") {
+    need(2, "count TAG N");
+    c.kind = ConditionKind::Count;
+    c.text = args[from + 1];
+    auto n = ParseInteger(args[from + 2]);
+    if (!n || *n < 0) Fail(fmt::format("a count is a whole number of 0 or more, not '{}'", args[from + 2]));
+    c.value = static_cast<std::int32_t>(std::min<std::int64_t>(*n, INT32_MAX));
+    return 3;
   }
   if (kind == "ad") {
     // The advert requests since the last `expect ad`, exactly and in order.
@@ -234,6 +346,7 @@ struct VerbSpec {
 const VerbSpec kVerbs[] = {
     {"scene", "scene NAME", "Load a scene by its name in the build list and run its first frame.",
      [](const Words& w) -> CommandBody {
+       if (!w.args.empty()) CheckSceneName(w.args, 0);
        w.Arity(1, 1);
        return cmd::Scene{w.args[0]};
      }},
@@ -304,10 +417,15 @@ const VerbSpec kVerbs[] = {
        if (!n || *n < 0) Fail(fmt::format("a frame count is a whole number of 0 or more, not '{}'", w.args[0]));
        return cmd::Frames{*n};
      }},
-    {"set", "set KEY VALUE", "Write an integer under a store key.",
+    {"set", "set [--any] KEY VALUE",
+     "Write an integer under a store key. A key the game does not use is refused (with the\n"
+     "nearest keys) unless --any stands before it; 'expect store' checks its key alike.",
      [](const Words& w) -> CommandBody {
-       w.Arity(2, 2);
-       return cmd::Set{w.args[0], StoreValue(w.args[1])};
+       const bool any = !w.args.empty() && w.args[0] == "--any";
+       const std::vector<std::string> rest(w.args.begin() + (any ? 1 : 0), w.args.end());
+       Arity(rest, 2, 2, w.usage);
+       if (!any) CheckStoreKey(rest[0], "set");
+       return cmd::Set{rest[0], StoreValue(rest[1])};
      }},
     {"input", "input button NAME down|up | input axis NAME VALUE | input pointer X Y down|held|up",
      "Set the touch controls; the next frames see them. A pointer goes down at X Y (the\n"
@@ -390,10 +508,14 @@ const VerbSpec kVerbs[] = {
        return cmd::Hurt{NumberArg(w.args[0], "the damage")};
      }},
     {"expect", "expect [not] CONDITION",
-     "Conditions: scene NAME | store KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
+     "Conditions: scene NAME | store [--any] KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
      "  | shown OBJECT | hidden OBJECT (active in the hierarchy) | exists OBJECT\n"
      "  | text OBJECT \"TEXT\" | timescale VALUE | volume VALUE | interactable OBJECT\n"
-     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE\n"
+     "  | fill OBJECT VALUE (within 0.001) | field [OBJECT] Class.field VALUE (numbers and\n"
+     "    [x, y, z] lists within 0.0001 of the value; also < | <= | > | >= N, between A B)\n"
+     "  | state OBJECT STATE | param OBJECT NAME VALUE (its animation controller)\n"
+     "  | enabled OBJECT Class | disabled OBJECT Class (the component's own flag)\n"
+     "  | near OBJECT TARGET DISTANCE | position OBJECT [X,Y,Z] TOLERANCE | count TAG N\n"
      "  | log \"TEXT\" | url \"TEXT\" | sound CLIP (each since the last expect of its kind)\n"
      "  | ad \"REQUEST; ...\" | ad none (exactly the advert requests since the last expect ad)",
      [](const Words& w) -> CommandBody {
@@ -424,6 +546,14 @@ const VerbSpec kVerbs[] = {
        return show;
      }},
     {"store", "store", "Every store key with its value.", NoArguments<cmd::Store>},
+    {"methods", "methods Class", "The named methods of a class (what call and tap reach), with their argument.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       cmd::Methods methods;
+       methods.cls = &FindClass(w.args[0]);
+       return methods;
+     }},
+    {"keys", "keys", "Every store key the game uses, with its value now and what it means.", NoArguments<cmd::Keys>},
     {"buttons", "buttons", "Every button a player could press now, with its wiring.", NoArguments<cmd::Buttons>},
     {"trace", "trace on|off", "Print every event as it happens, or stop.",
      [](const Words& w) -> CommandBody {
@@ -455,6 +585,38 @@ const VerbSpec* FindVerb(std::string_view name) {
 
 }  // namespace
 
+SceneNamesForParsing::SceneNamesForParsing(const std::vector<std::string>& names) : previous_(sceneNames) {
+  sceneNames = &names;
+}
+SceneNamesForParsing::~SceneNamesForParsing() { sceneNames = previous_; }
+
+std::vector<std::string> NearestNames(std::string_view name, const std::vector<std::string>& names, std::size_t most) {
+  auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  auto distance = [&](std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t above = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+        diagonal = above;
+      }
+    }
+    return row[b.size()];
+  };
+  // Near: at most a third of the name's letters wrong (at least two may be).
+  const std::size_t farthest = std::max<std::size_t>(2, name.size() / 3);
+  std::vector<std::pair<std::size_t, std::string>> scored;
+  for (const std::string& n : names)
+    if (const std::size_t d = distance(name, n); d <= farthest) scored.emplace_back(d, n);
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < scored.size() && i < most; ++i) out.push_back(scored[i].second);
+  return out;
+}
+
 std::optional<double> ParseNumber(std::string_view text) {
   double v = 0;
   const char* end = text.data() + text.size();
@@ -463,6 +625,27 @@ std::optional<double> ParseNumber(std::string_view text) {
   auto [ptr, ec] = std::from_chars(begin, end, v);
   if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+std::optional<std::vector<double>> ParseVector(std::string_view text) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+  };
+  text = trim(text);
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  text = text.substr(1, text.size() - 2);
+  std::vector<double> out;
+  if (trim(text).empty()) return out;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = text.find(',', at);
+    auto v = ParseNumber(trim(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+    if (!v) return std::nullopt;
+    out.push_back(*v);
+    if (comma == std::string_view::npos) return out;
+    at = comma + 1;
+  }
 }
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
@@ -595,7 +778,24 @@ Script Script::Parse(std::string_view text, std::string file) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     ++lineNumber;
-    std::optional<Command> cmd = ParseCommand(text.substr(pos, end - pos), lineNumber);
+    const std::string_view line = text.substr(pos, end - pos);
+    std::vector<std::string> words;
+    try {
+      words = SplitArguments(line);
+    } catch (const ScriptError& e) {
+      throw ScriptError(lineNumber, e.Message());
+    }
+    if (!words.empty() && (words[0] == "skip" || words[0] == "xfail")) {
+      if (!script.commands.empty() || script.skip || script.xfail)
+        throw ScriptError(lineNumber, fmt::format("'{}' stands at the top of a file, before any command", words[0]));
+      if (words.size() != 2 || words[1].empty())
+        throw ScriptError(lineNumber, fmt::format("usage: {} \"REASON\"", words[0]));
+      (words[0] == "skip" ? script.skip : script.xfail) = words[1];
+      if (end == text.size()) break;
+      pos = end + 1;
+      continue;
+    }
+    std::optional<Command> cmd = ParseCommand(line, lineNumber);
     if (cmd) {
       if (cmd->Kind() == VerbKind::Console)
         throw ScriptError(lineNumber, fmt::format("'{}' is a console command", cmd->text));
@@ -629,6 +829,7 @@ std::string HelpText(std::string_view topic) {
   out +=
       "Objects: /Path/From/Root | Name (first of that name in scene order) | @Class |\n"
       "  @Class.field | @Class.field[i] (the object a field of the first such component refers to)\n"
+      "At the top of a file: skip \"REASON\" (not played) | xfail \"REASON\" (expected to fail)\n"
       "'help COMMAND' tells more.\n";
   return out;
 }

@@ -36,6 +36,11 @@ inline constexpr double kMaxWaitSeconds = 1e7;
 struct Script {
   std::string file;  // as given on the command line, for FILE:LINE messages
   std::vector<Command> commands;
+  // `skip "REASON"` at the top: the file is not played and reports as skipped.
+  std::optional<std::string> skip;
+  // `xfail "REASON"` at the top: the file is played and is expected to fail; it
+  // reports an expected failure when it does, and fails when it passes.
+  std::optional<std::string> xfail;
 
   // Parses a whole script; throws ScriptError for the first line that does not parse.
   static Script Parse(std::string_view text, std::string file);
@@ -49,6 +54,26 @@ struct Script {
 std::vector<std::string> SplitArguments(std::string_view line, std::size_t* end = nullptr);
 // Quotes an argument when it needs quotes to read back as one.
 std::string QuoteArgument(std::string_view arg);
+
+// While one lives, the scripts parsed on its thread have their scene names checked
+// against these (the build list): an unknown name is refused with the nearest
+// known ones, and unquoted words that together form a known name are refused with
+// the advice to quote it. Without one, scene names are checked when they run.
+class SceneNamesForParsing {
+ public:
+  explicit SceneNamesForParsing(const std::vector<std::string>& names);
+  ~SceneNamesForParsing();
+  SceneNamesForParsing(const SceneNamesForParsing&) = delete;
+  SceneNamesForParsing& operator=(const SceneNamesForParsing&) = delete;
+
+ private:
+  const std::vector<std::string>* previous_;
+};
+
+// Up to `most` of `names` nearest to `name` (by edit distance, ignoring case),
+// nearest first; none when nothing is near.
+std::vector<std::string> NearestNames(std::string_view name, const std::vector<std::string>& names,
+                                      std::size_t most = 3);
 
 // Parses one line; nullopt for a blank or comment line. Throws ScriptError.
 std::optional<Command> ParseCommand(std::string_view line, int lineNumber);
@@ -66,6 +91,8 @@ AtName ParseAtName(std::string_view name);
 // Numbers as the language takes them: the whole text must be the number.
 std::optional<double> ParseNumber(std::string_view text);
 std::optional<std::int64_t> ParseInteger(std::string_view text);
+// A list of numbers "[1, 2.5, 3]" (blanks anywhere between); nullopt when it is none.
+std::optional<std::vector<double>> ParseVector(std::string_view text);
 
 // The help text: every command, or one command in detail.
 std::string HelpText(std::string_view topic = {});

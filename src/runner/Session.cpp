@@ -1,5 +1,6 @@
 #include "runner/Session.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <ostream>
@@ -56,11 +57,41 @@ Session::~Session() {
 double Session::SimulatedSeconds() const { return world_->Time().unscaledTime; }
 std::uint64_t Session::Frames() const { return world_->FrameCount(); }
 
+namespace {
+
+// A trace event's parts as their own JSON fields (after the text they come from),
+// so that a reader need not take the text apart.
+std::string StructuredFields(std::string_view kind, std::string_view text) {
+  if (kind == "store") {
+    const std::size_t eq = text.rfind(" = ");
+    if (eq == std::string_view::npos) return {};
+    const std::string_view value = text.substr(eq + 3);
+    return fmt::format(",\"key\":{},\"value\":{}", JsonQuote(text.substr(0, eq)),
+                       ParseInteger(value) ? std::string(value) : JsonQuote(value));
+  }
+  if (kind == "show" || kind == "hide") return fmt::format(",\"object\":{}", JsonQuote(text));
+  if (kind == "label") {
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string_view::npos) return {};
+    return fmt::format(",\"object\":{},\"value\":{}", JsonQuote(text.substr(0, colon)),
+                       JsonQuote(text.substr(colon + 2)));
+  }
+  if (kind == "scene") return fmt::format(",\"scene\":{}", JsonQuote(text));
+  if (kind == "timescale" || kind == "volume") {
+    if (const std::optional<double> v = ParseNumber(text)) return fmt::format(",\"value\":{}", *v);
+    return {};
+  }
+  return {};  // the text is all there is (a log line, an address, a clip, an advert)
+}
+
+}  // namespace
+
 std::string Session::FormatLine(std::string_view kind, std::string_view text) const {
   const double time = world_->Time().unscaledTime;
   if (options_.format == OutputFormat::Jsonl) {
-    return fmt::format("{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":{},\"text\":{}}}",
-                       JsonQuote(options_.file), line_, world_->FrameCount(), time, JsonQuote(kind), JsonQuote(text));
+    return fmt::format("{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":{},\"text\":{}{}}}",
+                       JsonQuote(options_.file), line_, world_->FrameCount(), time, JsonQuote(kind), JsonQuote(text),
+                       StructuredFields(kind, text));
   }
   if (kind == "command") return fmt::format("[{:8.3f}s] > {}", time, text);
   if (kind == "note") return fmt::format("[{:8.3f}s] ## {}", time, text);
@@ -84,7 +115,12 @@ void Session::OnEvent(const TraceEvent& e) {
     case TraceKind::Store: NoteWrite(e.text); break;
     default: break;
   }
-  if (options_.trace) Emit(TraceKindName(e.kind), e.text);
+  if (!options_.trace) return;
+  const std::string_view kind = TraceKindName(e.kind);
+  if (!options_.traceKinds.empty() &&
+      std::find(options_.traceKinds.begin(), options_.traceKinds.end(), kind) == options_.traceKinds.end())
+    return;
+  Emit(kind, e.text);
 }
 
 void Session::StepFrame() { world_->Step(1.0 / options_.fps); }

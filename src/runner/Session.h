@@ -45,6 +45,9 @@ struct SessionOptions {
   std::uint32_t seed = 1;
   double fps = 60.0;
   bool trace = false;  // print every event
+  // When not empty, the trace prints only events of these kinds (trace kind names,
+  // as TraceKindName gives them); commands are printed still.
+  std::vector<std::string> traceKinds;
   OutputFormat format = OutputFormat::Text;
   std::string file;  // the scenario's name in trace lines
   // The wall-clock time the game sees when the world starts; empty: the real local
@@ -134,12 +137,15 @@ class Session {
   Outcome Run(const cmd::Tree& c);
   Outcome Run(const cmd::Show& c);
   Outcome Run(const cmd::Store& c);
+  Outcome Run(const cmd::Keys& c);
+  Outcome Run(const cmd::Methods& c);
   Outcome Run(const cmd::Buttons& c);
   Outcome Run(const cmd::Trace& c);
   Outcome Run(const cmd::Snapshot& c);
   Outcome Run(const cmd::History&) { return Outcome::Ok(); }  // the console's own
   Outcome Run(const cmd::Quit&) { return Outcome::Ok(); }
 
+  std::optional<std::string> UnknownScene(const Condition& c) const;
   Check Evaluate(const Condition& c) const;
   Check EvaluatePlain(const Condition& c) const;
   // Moves the "since the last expect" marks of the kinds the condition reads.

@@ -4,10 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <glm/geometric.hpp>
+
+#include "platform/engine/animation/Animator.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/World.h"
+#include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
 #include "runner/Session.h"
 #include "runner/SessionReading.h"
@@ -25,6 +29,13 @@ namespace {
 // the same text, or the same number.
 bool ValuesMatch(const std::string& found, const std::string& expected) {
   if (found == expected) return true;
+  // Lists of numbers ([0,0,0] is [0, 0, 0]) compare number by number.
+  if (auto a = ParseVector(found), b = ParseVector(expected); a && b) {
+    if (a->size() != b->size()) return false;
+    for (std::size_t i = 0; i < a->size(); ++i)
+      if (!NumbersClose((*a)[i], (*b)[i], 1e-4 * std::max(1.0, std::fabs((*b)[i])))) return false;
+    return true;
+  }
   auto a = ParseNumber(found);
   auto b = ParseNumber(expected);
   return a && b && NumbersClose(*a, *b, 1e-4 * std::max(1.0, std::fabs(*b)));
@@ -39,7 +50,20 @@ bool SoundMatches(std::string_view traced, std::string_view clip) {
 
 }  // namespace
 
+// A scene that is not in the build list can never be loaded: say so at once
+// rather than after the whole wait.
+std::optional<std::string> Session::UnknownScene(const Condition& c) const {
+  if (c.kind != ConditionKind::Scene) return std::nullopt;
+  const SceneLibrary* lib = world_->Scenes();
+  if (!lib || lib->Has(c.text)) return std::nullopt;
+  const std::vector<std::string> near = NearestNames(c.text, lib->Names());
+  std::string names;
+  for (const std::string& n : near) names += (names.empty() ? "" : ", ") + Quoted(n);
+  return fmt::format("no scene \"{}\" in the build list{}", c.text, names.empty() ? "" : " (nearest: " + names + ")");
+}
+
 Outcome Session::Run(const cmd::Expect& c) {
+  if (auto unknown = UnknownScene(c.condition)) return Outcome::Fail(*unknown);
   const Check check = Evaluate(c.condition);
   Consume(c.condition);
   if (check.holds) return Outcome::Ok();
@@ -47,6 +71,7 @@ Outcome Session::Run(const cmd::Expect& c) {
 }
 
 Outcome Session::Run(const cmd::WaitUntil& c) {
+  if (auto unknown = UnknownScene(c.condition)) return Outcome::Fail(*unknown);
   const std::int64_t limit = FramesFor(c.limit);
   Check check = Evaluate(c.condition);
   for (std::int64_t i = 0; !check.holds && i < limit; ++i) {
@@ -106,6 +131,11 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
     case ConditionKind::Text:
     case ConditionKind::Interactable:
     case ConditionKind::Fill:
+    case ConditionKind::State:
+    case ConditionKind::Param:
+    case ConditionKind::Enabled:
+    case ConditionKind::Near:
+    case ConditionKind::Position:
       // The script reader always names the object; a condition built in code may not.
       if (!o) return fail("the condition names no object");
       break;
@@ -198,8 +228,73 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
         return fail(
             fmt::format("no {} component in scene \"{}\"", c.cls ? c.cls->name : c.fieldName, world_->SceneName()));
       }
-      r.holds = ValuesMatch(value, c.text);
       r.found = c.fieldName + " = " + (value.empty() ? "\"\"" : value);
+      if (c.compare == Compare::Equal) {
+        r.holds = ValuesMatch(value, c.text);
+        return r;
+      }
+      const std::optional<double> number = ParseNumber(value);
+      if (!number) return fail(fmt::format("{}, which is no number to compare", r.found));
+      const double v = *number;
+      switch (c.compare) {
+        case Compare::Less: r.holds = v < c.number; break;
+        case Compare::LessEqual: r.holds = v <= c.number; break;
+        case Compare::Greater: r.holds = v > c.number; break;
+        case Compare::GreaterEqual: r.holds = v >= c.number; break;
+        case Compare::Between: r.holds = v >= c.number && v <= c.upper; break;
+        case Compare::Equal: break;
+      }
+      return r;
+    }
+    case ConditionKind::State:
+    case ConditionKind::Param: {
+      const Animator* animator = o->GetComponent<Animator>();
+      if (!animator) return fail(o->Path() + " has no Animator");
+      if (c.kind == ConditionKind::State) {
+        r.holds = animator->CurrentState() == c.text;
+        r.found = "state " + Quoted(animator->CurrentState());
+        return r;
+      }
+      // Parameters share one namespace: the expected value says which kind to read.
+      if (c.text == "true" || c.text == "false") {
+        const bool b = animator->GetBool(c.target) || animator->GetTrigger(c.target);
+        r.holds = b == (c.text == "true");
+        r.found = fmt::format("{} = {}", c.target, b ? "true" : "false");
+        return r;
+      }
+      const double expected = ParseNumber(c.text).value_or(0);
+      const float f = animator->GetFloat(c.target);
+      const int i = animator->GetInteger(c.target);
+      r.holds = NumbersClose(f, expected, 1e-4 * std::max(1.0, std::fabs(expected))) || i == expected;
+      r.found = fmt::format("{} = {}", c.target, f != 0 || i == 0 ? FieldTraits<float>::Format(f) : std::to_string(i));
+      return r;
+    }
+    case ConditionKind::Enabled: {
+      const Component* comp = ComponentNamed(*o, c.cls->name);
+      if (!comp) return fail(fmt::format("{} has no {}", o->Path(), c.cls->name));
+      r.holds = comp->Enabled();
+      r.found = fmt::format("{} on {} {}", c.cls->name, o->Path(), comp->Enabled() ? "enabled" : "disabled");
+      return r;
+    }
+    case ConditionKind::Near: {
+      const GameObject* target = Resolve(c.target, &error);
+      if (!target) return fail(error);
+      const float d = glm::distance(o->Position(), target->Position());
+      r.holds = d <= c.upper;
+      r.found = fmt::format("{} is {} from {}", o->Path(), FieldTraits<float>::Format(d), target->Path());
+      return r;
+    }
+    case ConditionKind::Position: {
+      const glm::vec3 at = o->Position();
+      const glm::vec3 want(c.point[0], c.point[1], c.point[2]);
+      r.holds = glm::distance(at, want) <= c.upper;
+      r.found = fmt::format("{} at {}", o->Path(), FieldTraits<glm::vec3>::Format(at));
+      return r;
+    }
+    case ConditionKind::Count: {
+      const std::size_t n = world_->FindAllWithTag(c.text).size();
+      r.holds = n == static_cast<std::size_t>(c.value);
+      r.found = fmt::format("{} active object{} tagged {}", n, n == 1 ? "" : "s", Quoted(c.text));
       return r;
     }
     case ConditionKind::Log:

@@ -1,11 +1,15 @@
 // What the inspection commands print: help, the tree of shown objects, one
 // object in full, the store, and the buttons a player could press.
+#include <algorithm>
 #include <ostream>
+
+#include <fmt/format.h>
 
 #include "platform/engine/ui/Button.h"
 #include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/World.h"
 #include "platform/store/ProgressStore.h"
+#include "runner/GameStoreKeys.h"
 #include "runner/Session.h"
 
 namespace cb {
@@ -86,6 +90,26 @@ Outcome Session::Run(const cmd::Store&) {
   const auto all = world_->Store().All();
   if (all.empty()) *out_ << "(the store is empty)\n";
   for (const auto& [key, value] : all) *out_ << QuoteArgument(key) << " = " << value << '\n';
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Keys&) {
+  std::size_t width = 0;
+  for (const GameStoreKey& k : GameStoreKeys::All()) width = std::max(width, k.name.size());
+  for (const GameStoreKey& k : GameStoreKeys::All())
+    *out_ << fmt::format("{:<{}} = {:<6} {}\n", k.name, width, world_->Store().ReadInt(k.name), k.meaning);
+  // Keys written that the game does not use (`set --any`), so that none hides.
+  for (const auto& [key, value] : world_->Store().All())
+    if (!GameStoreKeys::Known(key))
+      *out_ << fmt::format("{} = {} (not a key of the game)\n", QuoteArgument(key), value);
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Methods& c) {
+  if (c.cls->methods.empty()) *out_ << c.cls->name << " has no named methods\n";
+  for (const MethodInfo& m : c.cls->methods)
+    *out_ << c.cls->name << '.' << m.name
+          << (m.arg == ArgKind::None ? std::string() : " " + std::string(ArgKindName(m.arg))) << '\n';
   return Outcome::Ok();
 }
 

@@ -77,9 +77,12 @@ TEST_F(MainTest, TheSameSeedPlaysTheSameEventsInTheSameOrder) {
 
 TEST_F(MainTest, ExitCodesSayWhatHappened) {
   const std::string pass = Write("pass.scn", "scene Menu\npress Play\nexpect scene Menu\n");
-  const std::string fail = Write("fail.scn", "scene Menu\nexpect scene Nowhere\n");
+  const std::string fail = Write("fail.scn", "scene Menu\nexpect scene Broken\n");
   const std::string broken = Write("broken.scn", "scene Menu\njump\n");
   const std::string fault = Write("fault.scn", "scene Broken\n");
+  fs::create_directories(dir / "nothing");
+  const std::string empty = Write("empty.scn", "# nothing yet\n\n");
+  const std::string unknownScene = Write("unknown.scn", "scene Menu\nwait until scene Manu 1\n");
   struct Case {
     std::string args;
     int exit;
@@ -87,8 +90,14 @@ TEST_F(MainTest, ExitCodesSayWhatHappened) {
   };
   const Case cases[] = {
       {"run --fresh-store " + Scenes() + " " + pass, 0, "PASS " + pass},
-      {"run --fresh-store " + Scenes() + " " + fail, 1, fail + ":2: expect scene Nowhere: found scene \"Menu\""},
+      {"run --fresh-store " + Scenes() + " " + fail, 1, fail + ":2: expect scene Broken: found scene \"Menu\""},
       {"run --fresh-store " + Scenes() + " " + pass + " " + broken, 2, broken + ":2: unknown command 'jump'"},
+      {"run " + Scenes() + " " + pass + " " + broken, 2, "PASS " + pass},  // the other files still play
+      {"run " + Scenes() + " " + pass + " " + empty, 1, empty + ": the file has no commands to play"},
+      {"run " + Scenes() + " " + dir.string(), 2, "does not parse"},  // fail.scn, broken.scn, ...
+      {"run " + Scenes() + " " + (dir / "nothing").string(), 2, "no scenario files"},
+      {"run " + Scenes() + " " + unknownScene, 2,
+       unknownScene + ":2: no scene \"Manu\" in the build list (nearest: \"Menu\")"},
       {"run --fresh-store " + Scenes() + " " + fault, 1, "Broken.yaml"},
       {"run --fresh-store " + Scenes() + " " + (dir / "missing.scn").string(), 2, "cannot read"},
       {"run --fresh-store " + Scenes(), 2, "'run' needs at least one scenario file"},
@@ -97,7 +106,8 @@ TEST_F(MainTest, ExitCodesSayWhatHappened) {
       {"run --fresh-store --bogus " + pass, 2, "--bogus"},
       {"run --fresh-store --scenes " + (dir / "none").string() + " " + pass, 2, "does not exist"},
       {"run --fresh-store -j 2 " + Scenes() + " " + pass + " " + fail, 1, "1 of 2 scenario files passed"},
-      {"run -j 2 " + Scenes() + " " + pass + " " + fail, 2, "needs --fresh-store"},
+      {"run -j 2 " + Scenes() + " " + pass + " " + fail, 1, "1 of 2 scenario files passed"},
+      {"run -j 2 --store " + (dir / "s.db").string() + " " + Scenes() + " " + pass, 2, "-j and --store exclude"},
       {"--help", 0, "usage: cellbreak"},
       {"--version", 0, "cellbreak "},
   };
@@ -106,16 +116,132 @@ TEST_F(MainTest, ExitCodesSayWhatHappened) {
     EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << "\n" << r.output;
   }
-  // A script that does not parse stops everything before anything plays.
-  EXPECT_EQ(Cellbreak("run --fresh-store " + Scenes() + " " + pass + " " + broken).output.find("PASS"),
-            std::string::npos);
+}
+
+TEST_F(MainTest, ADirectoryPlaysItsScenarioFilesInNameOrderAndAnEmptyRunIsAnError) {
+  fs::create_directories(dir / "suite" / "b");
+  fs::create_directories(dir / "quiet");
+  Write("suite/b/two.scn", "scene Menu\n");
+  Write("suite/a.scn", "scene Menu\n");
+  Write("suite/notes.txt", "jump\n");
+  Write("quiet/only.scn", "# to be written\n");
+  const ProgramRun r = Cellbreak("run " + Scenes() + " " + (dir / "suite").string());
+  EXPECT_EQ(r.exit, 0) << r.output;
+  const std::size_t a = r.output.find("PASS " + (dir / "suite" / "a.scn").string());
+  const std::size_t b = r.output.find("PASS " + (dir / "suite" / "b" / "two.scn").string());
+  ASSERT_NE(a, std::string::npos) << r.output;
+  EXPECT_GT(b, a) << r.output;
+  EXPECT_NE(r.output.find("2 of 2 scenario files passed"), std::string::npos) << r.output;
+  // Nothing played at all is no pass, not even in the report.
+  const std::string junit = (dir / "quiet.xml").string();
+  const ProgramRun quiet = Cellbreak("run --junit " + junit + " " + Scenes() + " " + (dir / "quiet").string());
+  EXPECT_EQ(quiet.exit, 2) << quiet.output;
+  EXPECT_NE(quiet.output.find("played no command"), std::string::npos) << quiet.output;
+  std::stringstream xml;
+  xml << std::ifstream(junit).rdbuf();
+  EXPECT_NE(xml.str().find("failures=\"1\""), std::string::npos) << xml.str();
+}
+
+TEST_F(MainTest, AFileThatDoesNotParseIsAFailedCaseOfTheReport) {
+  const std::string pass = Write("pass.scn", "scene Menu\n");
+  const std::string broken = Write("broken.scn", "scene Menu\njump\n");
+  const std::string junit = (dir / "report.xml").string();
+  const ProgramRun r = Cellbreak("run --junit " + junit + " " + Scenes() + " " + broken + " " + pass);
+  EXPECT_EQ(r.exit, 2) << r.output;
+  EXPECT_NE(r.output.find("PASS " + pass), std::string::npos) << r.output;
+  std::stringstream xml;
+  xml << std::ifstream(junit).rdbuf();
+  EXPECT_NE(xml.str().find("<failure message=\"" + broken + ":2: unknown command &apos;jump&apos;"), std::string::npos)
+      << xml.str();
+}
+
+TEST_F(MainTest, TheReportNamesEachCaseByItsPathAndPassesTheCommonSchema) {
+  fs::create_directories(dir / "suite" / "prison");
+  fs::create_directories(dir / "suite" / "second");
+  Write("suite/prison/level.scn", "scene Menu\n");
+  Write("suite/second/level.scn", "scene Menu\nexpect scene Broken\n");
+  Write("suite/top.scn", "scene Menu\n");
+  const std::string junit = (dir / "report.xml").string();
+  const ProgramRun r = Cellbreak("run --junit " + junit + " " + Scenes() + " " + (dir / "suite").string());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  std::stringstream xml;
+  xml << std::ifstream(junit).rdbuf();
+  const std::string report = xml.str();
+  for (const char* piece :
+       {"<testcase name=\"prison/level.scn\" classname=\"prison\"",
+        "<testcase name=\"second/level.scn\" classname=\"second\"", "<testcase name=\"top.scn\" classname=\"suite\"",
+        " timestamp=\"", " hostname=\"", "<property name=\"file of top.scn\" value=\""})
+    EXPECT_NE(report.find(piece), std::string::npos) << piece << "\n" << report;
+  EXPECT_EQ(report.find(" file=\""), std::string::npos) << report;
+  // The schema lives beside the checkout (a worktree's is one level further up).
+  fs::path schema = fs::path(CELLBREAK_SOURCE_DIR) / ".." / "shared" / "schemas" / "junit-10.xsd";
+  if (!fs::exists(schema))
+    schema = fs::path(CELLBREAK_SOURCE_DIR) / ".." / ".." / "shared" / "schemas" / "junit-10.xsd";
+  if (!fs::exists(schema) || std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xmllint or no schema at " << schema;
+  const std::string log = (dir / "xmllint.log").string();
+  const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + junit + "' >'" + log + "' 2>&1";
+  std::stringstream said;
+  const int status = std::system(command.c_str());
+  said << std::ifstream(log).rdbuf();
+  EXPECT_EQ(status, 0) << command << "\n" << said.str();
+}
+
+TEST_F(MainTest, SkippedAndExpectedFailuresShowInTheReportAndAnUnexpectedPassFails) {
+  const std::string skip = Write("skip.scn", "skip \"the range is not built yet\"\nscene Menu\n");
+  const std::string xfail = Write("xfail.scn", "xfail \"the menu forgets\"\nscene Menu\nexpect scene Broken\n");
+  const std::string xpass = Write("xpass.scn", "xfail \"the menu forgets\"\nscene Menu\n");
+  const std::string junit = (dir / "report.xml").string();
+  const ProgramRun r = Cellbreak("run --junit " + junit + " " + Scenes() + " " + skip + " " + xfail);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("SKIP " + skip + " (the range is not built yet)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("XFAIL " + xfail), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("1 of 2 scenario files passed, 1 skipped"), std::string::npos) << r.output;
+  std::stringstream xml;
+  xml << std::ifstream(junit).rdbuf();
+  for (const char* piece : {"failures=\"0\" errors=\"0\" skipped=\"2\"",
+                            "<skipped type=\"skipped\" message=\"the range is not built yet\"/>",
+                            "<skipped type=\"expected failure\" message=\"the menu forgets\">"})
+    EXPECT_NE(xml.str().find(piece), std::string::npos) << piece << "\n" << xml.str();
+  const ProgramRun passed = Cellbreak("run " + Scenes() + " " + xpass);
+  EXPECT_EQ(passed.exit, 1) << passed.output;
+  EXPECT_NE(passed.output.find(xpass + ": passed, but is marked xfail \"the menu forgets\""), std::string::npos)
+      << passed.output;
+}
+
+TEST_F(MainTest, ATraceFilterPrintsOnlyTheKindsAskedFor) {
+  const std::string file = Write("t.scn", "scene Menu\nset Lock2 4\npress Play\n");
+  const ProgramRun r = Cellbreak("run --trace-filter store " + Scenes() + " " + file);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("store Lock2 = 4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("> press Play"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("] scene Menu"), std::string::npos) << r.output;
+  const ProgramRun both = Cellbreak("run --trace-filter store,scene " + Scenes() + " " + file);
+  EXPECT_NE(both.output.find("] scene Menu"), std::string::npos) << both.output;
+  const ProgramRun bad = Cellbreak("run --trace-filter store,colour " + Scenes() + " " + file);
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_NE(bad.output.find("no kind 'colour' (kinds, between commas: scene, store, show"), std::string::npos)
+      << bad.output;
+}
+
+TEST_F(MainTest, EveryFileOfARunStartsFromAnEmptyStoreUnlessOneIsGiven) {
+  const std::string writes = Write("writes.scn", "scene Menu\nset Coins 5\n");
+  const std::string reads = Write("reads.scn", "scene Menu\nexpect store Coins 0\n");
+  const std::string store = (dir / "given.db").string();
+  EXPECT_EQ(Cellbreak("run " + Scenes() + " " + writes + " " + reads).exit, 0);
+  EXPECT_EQ(Cellbreak("run --fresh-store " + Scenes() + " " + writes + " " + reads).exit, 0);
+  // The default store of the console is not what a run plays on.
+  EXPECT_EQ(Cellbreak("run --store " + store + " " + Scenes() + " " + writes).exit, 0);
+  const ProgramRun shared = Cellbreak("run --store " + store + " " + Scenes() + " " + reads);
+  EXPECT_EQ(shared.exit, 1) << shared.output;
+  EXPECT_NE(shared.output.find("found Coins = 5"), std::string::npos) << shared.output;
 }
 
 TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
   std::string files;
   for (int i = 0; i < 6; ++i)
     files += " " + Write("s" + std::to_string(i) + ".scn", "scene Menu\nwait " + std::to_string(6 - i) +
-                                                               "\nexpect scene " + (i == 3 ? "Other" : "Menu") + "\n");
+                                                               "\nexpect scene " + (i == 3 ? "Broken" : "Menu") + "\n");
   const std::string junit = (dir / "report.xml").string();
   const ProgramRun r = Cellbreak("run --fresh-store -j 4 --junit " + junit + " " + Scenes() + files);
   EXPECT_EQ(r.exit, 1) << r.output;
@@ -130,9 +256,10 @@ TEST_F(MainTest, ParallelRunsPrintInFileOrderAndWriteAJUnitReport) {
   xml << in.rdbuf();
   const std::string report = xml.str();
   EXPECT_NE(report.find("<testsuite name=\"scenarios\" tests=\"6\" failures=\"1\""), std::string::npos) << report;
-  EXPECT_NE(report.find("<testcase name=\"s3\""), std::string::npos);
+  EXPECT_NE(report.find("<testcase name=\"s3.scn\" classname=\"" + dir.filename().string() + "\""), std::string::npos)
+      << report;
   EXPECT_NE(report.find("<failure message=\"" + (dir / "s3.scn").string() +
-                        ":3: expect scene Other: found scene &quot;Menu&quot;\""),
+                        ":3: expect scene Broken: found scene &quot;Menu&quot;\""),
             std::string::npos)
       << report;
 }
@@ -156,7 +283,7 @@ TEST_F(MainTest, TheClockOptionFixesTheTimeTheGameSeesAndRunsDefaultToAFixedOne)
 
 TEST_F(MainTest, AFailedFileLeavesTheDrawingOfItsFailureAndTheReportAttachesIt) {
   const std::string passing = Write("good.scn", "scene Menu\nexpect scene Menu\n");
-  const std::string failing = Write("bad.scn", "scene Menu\nset Lock2 4\nwait 1\nexpect scene Other\n");
+  const std::string failing = Write("bad.scn", "scene Menu\nset Lock2 4\nwait 1\nexpect scene Broken\n");
   const fs::path snaps = dir / "snaps" / "new";  // made when missing
   const std::string junit = (dir / "report.xml").string();
   const ProgramRun r = Cellbreak("run --fresh-store -j 2 --snapshots '" + snaps.string() + "' --junit " + junit + " " +
@@ -207,7 +334,7 @@ TEST_F(MainTest, TheStoreOptionKeepsProgressAndRefusesAFileThatIsNoStore) {
 // grow: the run fails at that write with a message and prints what it did before.
 TEST_F(MainTest, AStoreWriteBeyondTheFileSizeLimitFailsTheRunAndKeepsItsTrace) {
   std::string script;
-  for (int i = 0; i < 100; ++i) script += "set K" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) script += "set --any K" + std::to_string(i) + " " + std::to_string(i) + "\n";
   const std::string file = Write("writes.scn", script);
   const std::string store = (dir / "progress.db").string();
   const std::string program = Program().string();
@@ -240,7 +367,7 @@ TEST_F(MainTest, AStoreWriteBeyondTheFileSizeLimitFailsTheRunAndKeepsItsTrace) {
 
 TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
   const ProgramRun r = Cellbreak("run --fresh-store --trace --format jsonl " + Scenes() + " " +
-                                 Write("j.scn", "scene Menu\nstore\ntree\nbuttons\nhelp\nexpect scene Nowhere\n"));
+                                 Write("j.scn", "scene Menu\nstore\ntree\nbuttons\nhelp\nexpect scene Broken\n"));
   EXPECT_EQ(r.exit, 1);
   std::istringstream lines(r.output);
   std::string line;
@@ -255,6 +382,14 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
       << "what inspection prints is wrapped too";
   EXPECT_NE(r.output.find("\"kind\":\"failure\""), std::string::npos);
   EXPECT_NE(r.output.find("\"kind\":\"result\",\"passed\":false"), std::string::npos);
+  // Events carry their parts as fields of their own.
+  const ProgramRun events = Cellbreak("run --trace --format jsonl " + Scenes() + " " +
+                                      Write("e.scn", "scene Menu\nset Lock2 4\nset --any \"Odd key\" -3\n"));
+  EXPECT_EQ(events.exit, 0) << events.output;
+  for (const char* piece : {"\"kind\":\"scene\",\"text\":\"Menu\",\"scene\":\"Menu\"}",
+                            "\"kind\":\"store\",\"text\":\"Lock2 = 4\",\"key\":\"Lock2\",\"value\":4}",
+                            "\"key\":\"Odd key\",\"value\":-3}", "\"kind\":\"result\",\"passed\":true"})
+    EXPECT_NE(events.output.find(piece), std::string::npos) << piece << "\n" << events.output;
 }
 
 TEST_F(MainTest, ServePrintsItsAddressWithTheTokenAndWarnsOfAnotherBind) {
@@ -290,7 +425,9 @@ TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
   EXPECT_NE(r.output.find("   3  expect scene Menu\n"), std::string::npos) << r.output;
   const ProgramRun failed = Cellbreak("play --fresh-store " + Scenes(), "expect scene Menu\\n");
   EXPECT_EQ(failed.exit, 1);
-  EXPECT_NE(failed.output.find("failed: found no scene loaded"), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("error: failed: found no scene loaded"), std::string::npos) << failed.output;
+  // A passing expectation says so through a pipe too.
+  EXPECT_NE(r.output.find("ok\n"), std::string::npos) << r.output;
 }
 
 }  // namespace

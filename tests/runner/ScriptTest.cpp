@@ -89,6 +89,9 @@ TEST_F(ScriptTest, ParsesEachCommand) {
   c = parse("frames 12");
   EXPECT_EQ(Body<cmd::Frames>(c).count, 12);
 
+  EXPECT_EQ(Body<cmd::Set>(parse("set --any Score 3")).key, "Score");
+  EXPECT_EQ(Body<cmd::Expect>(parse("expect store --any Score 3")).condition.text, "Score");
+  EXPECT_EQ(Body<cmd::Expect>(parse("expect store --any Score 3")).condition.value, 3);
   c = parse("set MyMode -1");
   EXPECT_EQ(Body<cmd::Set>(c).key, "MyMode");
   EXPECT_EQ(Body<cmd::Set>(c).value, -1);
@@ -202,7 +205,12 @@ TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
       {"input pointer 1 down", "usage: input pointer"},
       {"expect", "expected a condition"},
       {"expect shiny /A", "unknown condition 'shiny'"},
-      {"expect store Lock2", "usage: expect store KEY VALUE"},
+      {"expect store Lock2", "usage: expect store [--any] KEY VALUE"},
+      {"set TotalEarnings 5000", "the game uses no store key \"TotalEarnings\" (nearest: \"TotalEarning\")"},
+      {"set TotalEarnings 5000", "'set --any TotalEarnings ...' uses it all the same"},
+      {"expect store lock2 1", "no store key \"lock2\" (nearest: \"Lock2\", \"Lock1\")"},
+      {"wait until store Score 3", "no store key \"Score\""},
+      {"set --any Score", "usage: set [--any] KEY VALUE"},
       {"expect shown /A extra", "unexpected 'extra'"},
       {"expect field Probe.speed 1", "class Probe has no field 'speed'"},
       {"expect field /Other Probe.Adds 1", "class-wide value: it takes no object"},
@@ -250,6 +258,63 @@ TEST_F(ScriptTest, ConsoleCommandsAreRefusedInScripts) {
       ADD_FAILURE() << text;
     } catch (const ScriptError& e) {
       EXPECT_NE(e.Message().find("console command"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ScriptTest, SceneNamesAreCheckedAgainstTheBuildListWhileItIsKnown) {
+  const std::vector<std::string> names = {"Menu", "Car Selection", "Level 1"};
+  const SceneNamesForParsing known(names);
+  struct Case {
+    std::string line;
+    std::string message;  // empty: parses
+  };
+  const Case cases[] = {
+      {"expect scene Menu", ""},
+      {"wait until scene \"Car Selection\" 5", ""},
+      {"expect not scene \"Level 1\"", ""},
+      {"expect scene Manu", "no scene \"Manu\" in the build list (nearest: \"Menu\")"},
+      {"scene Zzzzzzzz", "no scene \"Zzzzzzzz\" in the build list"},
+      {"wait until scene Car Selection", "a scene name with blanks is written in quotes: \"Car Selection\""},
+      {"wait until scene Car Selection 1", "written in quotes: \"Car Selection\""},
+      {"expect scene Level 1", "written in quotes: \"Level 1\""},
+      {"scene Car Selection", "written in quotes: \"Car Selection\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseCommand(c.line, 2);
+      EXPECT_EQ(c.message, "") << c.line;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(c.message, "") << c.line << " -> " << e.Message();
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
+    }
+  }
+}
+
+TEST_F(ScriptTest, NearestNamesIgnoreCaseAndLeaveOutFarOnes) {
+  const std::vector<std::string> names = {"LevelSelect", "Menu", "levelselect2", "Garage"};
+  EXPECT_EQ(NearestNames("levelselct", names), (std::vector<std::string>{"LevelSelect", "levelselect2"}));
+  EXPECT_EQ(NearestNames("Menus", names, 1), std::vector<std::string>{"Menu"});
+  EXPECT_TRUE(NearestNames("Shooting", names).empty());
+}
+
+TEST_F(ScriptTest, SkipAndXfailStandAtTheTopWithAReason) {
+  const Script skipped = Script::Parse("# why\nskip \"no range yet\"\nscene Menu\n", "s.scn");
+  EXPECT_EQ(skipped.skip, "no range yet");
+  EXPECT_EQ(skipped.commands.size(), 1u);
+  EXPECT_EQ(Script::Parse("xfail \"menu bug\"\nscene Menu\n", "x.scn").xfail, "menu bug");
+  const std::pair<const char*, const char*> bad[] = {
+      {"scene Menu\nskip \"late\"\n", "stands at the top"},
+      {"skip \"a\"\nxfail \"b\"\n", "stands at the top"},
+      {"xfail\n", "usage: xfail \"REASON\""},
+      {"skip \"\"\n", "usage: skip \"REASON\""},
+  };
+  for (const auto& [text, message] : bad) {
+    try {
+      Script::Parse(text, "b.scn");
+      ADD_FAILURE() << text;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(e.Message().find(message), std::string::npos) << text << " -> " << e.Message();
     }
   }
 }

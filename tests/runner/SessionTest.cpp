@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/engine/input/TouchInput.h"
 #include "platform/engine/services/AdService.h"
 #include "platform/engine/services/DeviceClock.h"
@@ -222,6 +223,76 @@ TEST_F(SessionTest, ExpectationsReportWhatWasFound) {
       EXPECT_NE(o.message.find(c.found), std::string::npos) << c.line << " -> " << o.message;
     }
   }
+}
+
+TEST_F(SessionTest, KeysListsEveryKeyOfTheGameWithItsValueAndAnyOtherKeyWritten) {
+  Ok("scene Menu");
+  Ok("set Lock2 7");
+  Ok("set --any Odd 3");
+  out.str("");
+  Ok("keys");
+  const std::string text = out.str();
+  EXPECT_NE(text.find("Lock2                = 7      the prison unlock mark"), std::string::npos) << text;
+  EXPECT_NE(text.find("StuntCar5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Odd = 3 (not a key of the game)"), std::string::npos) << text;
+}
+
+TEST_F(SessionTest, MethodsListsWhatCallReachesWithTheArgumentKinds) {
+  out.str("");
+  Ok("methods Probe");
+  EXPECT_NE(out.str().find("Probe.Add "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Probe.Bump\n"), std::string::npos) << out.str();
+  EXPECT_THROW(ParseCommand("methods Nope", 1), ScriptError);
+}
+
+TEST_F(SessionTest, ComparisonsPlacesCountsFlagsAndAnimationStates) {
+  Ok("scene Arena");
+  Animator& animator = world().FindPath("/Crate")->AddComponent<Animator>();
+  animator.SetFloat("Speed", 2.5f);
+  animator.SetBool("Open", true);
+  animator.SetInteger("Step", 3);
+  struct Case {
+    std::string line;
+    bool holds;
+    std::string found;  // part of the message when it does not hold
+  };
+  const Case cases[] = {
+      {"expect field /Goal Probe.count < 1", true, ""},
+      {"expect field /Goal Probe.count >= 0", true, ""},
+      {"expect field /Goal Probe.count > 0", false, "found Probe.count = 0"},
+      {"expect field /Goal Probe.count <= -1", false, "found Probe.count = 0"},
+      {"expect field /Goal Probe.count between 0 2", true, ""},
+      {"expect field /Goal Probe.count between 1 2", false, "Probe.count = 0"},
+      {"expect field /Goal Probe.label < 2", false, "no number to compare"},
+      {"expect field /Goal BoxCollider.center [0,1,0]", true, ""},
+      {"expect field /Goal BoxCollider.center \"[ 0, 1.00001, 0 ]\"", true, ""},
+      {"expect field /Goal BoxCollider.center [0,1]", false, "found BoxCollider.center = [0, 1, 0]"},
+      {"expect near Guard /Crate 10", true, ""},
+      {"expect near Guard /Crate 9.9", false, "/Enemies/Guard is 10 from /Crate"},
+      {"expect near Guard /Nowhere 1", false, "no object /Nowhere"},
+      {"expect position /Crate [0,0,30.05] 0.1", true, ""},
+      {"expect position /Crate [0,0,31] 0.5", false, "found /Crate at [0, 0, 30]"},
+      {"expect count Player 2", true, ""},
+      {"expect count Enemy 0", false, "found 1 active object tagged \"Enemy\""},
+      {"expect enabled /Goal BoxCollider", true, ""},
+      {"expect disabled \"/Closed Goal\" BoxCollider", true, ""},
+      {"expect enabled \"/Closed Goal\" BoxCollider", false, "BoxCollider on /Closed Goal disabled"},
+      {"expect enabled /Crate Probe", false, "/Crate has no Probe"},
+      {"expect param /Crate Speed 2.5", true, ""},
+      {"expect param /Crate Step 3", true, ""},
+      {"expect param /Crate Open true", true, ""},
+      {"expect param /Crate Speed 1", false, "found Speed = 2.5"},
+      {"expect state /Crate Idle", false, "found state"},
+      {"expect state /Goal Idle", false, "/Goal has no Animator"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Run(c.line);
+    EXPECT_EQ(o.ok, c.holds) << c.line << ": " << o.message;
+    if (!c.holds) {
+      EXPECT_NE(o.message.find(c.found), std::string::npos) << c.line << " -> " << o.message;
+    }
+  }
+  Ok("wait until field /Goal Probe.count < 5 1");
 }
 
 TEST_F(SessionTest, LogUrlAndSoundCountSinceTheLastExpectOfTheirKind) {
