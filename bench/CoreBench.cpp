@@ -59,7 +59,7 @@ BENCHMARK(OnFramePerComponent)->RangeMultiplier(10)->Range(1000, 100000)->Comple
 class Waiter : public Component {
   CB_COMPONENT(Waiter)
  public:
-  Sequence WaitLong() { co_await WaitSeconds(1e6); }
+  Sequence WaitLong() { co_await WaitSeconds{1e6}; }
 };
 CB_DEFINE_COMPONENT(Waiter)
 

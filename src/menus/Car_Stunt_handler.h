@@ -10,6 +10,8 @@
 
 namespace cb {
 
+class ProgressStore;
+
 class Car_Stunt_handler : public Component {
   CB_COMPONENT(Car_Stunt_handler)
  public:

@@ -9,6 +9,7 @@
 #include <editline/readline.h>
 #include <fmt/format.h>
 
+#include "platform/runtime/World.h"
 #include "runner/Script.h"
 #include "runner/Session.h"
 

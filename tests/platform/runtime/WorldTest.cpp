@@ -268,7 +268,7 @@ class Waits : public Component {
   CB_COMPONENT(Waits)
  public:
   Sequence After(std::string name, double seconds) {
-    co_await WaitSeconds(seconds);
+    co_await WaitSeconds{seconds};
     Calls().push_back(name);
     co_await WaitFrame{};
     Calls().push_back(name + " again");
