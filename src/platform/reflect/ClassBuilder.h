@@ -123,12 +123,16 @@ namespace class_detail {
 template <class T>
 constexpr std::uint8_t FrameHooksOf() {
   std::uint8_t bits = 0;
+  // Each pair of branches asks two different compile-time questions with the same
+  // answer; clang-tidy takes them for clones.
+  // NOLINTBEGIN(bugprone-branch-clone)
   if constexpr (!requires { &T::OnPhysicsStep; }) bits |= kHookPhysicsStep;
   else if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) bits |= kHookPhysicsStep;
   if constexpr (!requires { &T::OnFrame; }) bits |= kHookFrame;
   else if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) bits |= kHookFrame;
   if constexpr (!requires { &T::OnAfterFrame; }) bits |= kHookAfterFrame;
   else if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) bits |= kHookAfterFrame;
+  // NOLINTEND(bugprone-branch-clone)
   return bits;
 }
 }  // namespace class_detail
