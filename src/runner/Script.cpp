@@ -536,9 +536,9 @@ const VerbSpec kVerbs[] = {
        const auto& a = w.args;
        if (a.size() != 3 || (a[1] != "at" && a[1] != "AT")) w.Usage();
        cmd::Spawn spawn;
-       spawn.name = a[0].front() == '$' ? a[0].substr(1) : a[0];
+       spawn.name = !a[0].empty() && a[0].front() == '$' ? a[0].substr(1) : a[0];
        if (spawn.name.empty()) Fail("a template name is empty");
-       if (a[2].front() == '[') {
+       if (!a[2].empty() && a[2].front() == '[') {
          const std::optional<std::vector<double>> point = ParseVector(a[2]);
          if (!point || point->size() != 3) Fail(fmt::format("a position is written [X,Y,Z], not '{}'", a[2]));
          spawn.point = *point;

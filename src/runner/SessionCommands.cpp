@@ -382,7 +382,7 @@ Outcome Session::Run(const cmd::Kill& c) {
   if (!npc) {
     // A fist fighter that the package's damage does not reach dies only by its own
     // hits, and no kill counter sees that death: killing it here would count nothing.
-    if (ComponentNamed(*o, "HealthManager_AA"))
+    if (o->tag != "Player" && ComponentNamed(*o, "HealthManager_AA"))
       return Outcome::Fail(fmt::format(
           "{} is a fist fighter without NpcDamage: the first-person weapons cannot reach it and no kill "
           "counter would see its death; its hit boxes hurt it ('call {} HealthManager_AA.OnHit N' takes N hit points)",

@@ -230,6 +230,8 @@ TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
       {"spawn Recruit near /Goal", "usage: spawn"},
       {"spawn Recruit at [1,2]", "a position is written [X,Y,Z], not '[1,2]'"},
       {"spawn $ at /Goal", "a template name is empty"},
+      {"spawn \"\" at /Goal", "a template name is empty"},
+      {"spawn Recruit at \"\"", "an object name is empty"},
       {"trace maybe", "usage: trace on|off"},
       {"store now", "takes no arguments"},
   };
