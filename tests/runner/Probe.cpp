@@ -22,7 +22,8 @@ void Probe::Describe(ClassBuilder<Probe>& b) {
       .Field("entered", &Probe::entered)
       .Field("fired", &Probe::fired)
       .Field("steer", &Probe::steer)
-      .Field("startCount", &Probe::startCount);
+      .Field("startCount", &Probe::startCount)
+      .Field("reloadAtStart", &Probe::reloadAtStart);
   b.Method("Add", &Probe::Add)
       .Method("Bump", &Probe::Bump)
       .Method("LoadNext", &Probe::LoadNext)

@@ -99,7 +99,8 @@ TEST_F(SessionTest, SceneLoadsAndRunsItsFirstFrame) {
   EXPECT_EQ(world().SceneName(), "Menu");
   EXPECT_EQ(world().FrameCount(), 1u);
   Fails("scene Nowhere",
-        "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\")");
+        "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\", "
+        "\"Loop\")");
   const Outcome broken = Run("scene Broken");
   EXPECT_FALSE(broken.ok);
   EXPECT_TRUE(broken.fault);  // bad scene data, not a bad script
@@ -140,6 +141,12 @@ TEST_F(SessionTest, ASceneLoadFinishesWithTheFirstFrameBeforeTheNextCommand) {
   Ok("expect field /Board Probe.count 0");
   Ok("frames 0");
   Ok("expect field /Board Probe.count 0");  // no frame left owing: none runs
+
+  // A scene that loads itself at every first frame is never drawn for long: the
+  // command fails after a bound instead of running for ever.
+  const auto start = world().FrameCount();
+  Fails("scene Loop", "scene \"Loop\" loads a scene again at every first frame");
+  EXPECT_EQ(world().FrameCount(), start + 101);
 }
 
 TEST_F(SessionTest, PressIsRefusedWhereAPlayerCouldNotPress) {
