@@ -100,7 +100,7 @@ TEST_F(SessionTest, SceneLoadsAndRunsItsFirstFrame) {
   EXPECT_EQ(world().FrameCount(), 1u);
   Fails("scene Nowhere",
         "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\", "
-        "\"Loop\")");
+        "\"Loop 2\")");
   const Outcome broken = Run("scene Broken");
   EXPECT_FALSE(broken.ok);
   EXPECT_TRUE(broken.fault);  // bad scene data, not a bad script
@@ -145,8 +145,17 @@ TEST_F(SessionTest, ASceneLoadFinishesWithTheFirstFrameBeforeTheNextCommand) {
   // A scene that loads itself at every first frame is never drawn for long: the
   // command fails after a bound instead of running for ever.
   const auto start = world().FrameCount();
-  Fails("scene Loop", "scene \"Loop\" loads a scene again at every first frame");
+  Fails("scene \"Loop 2\"", "scene \"Loop 2\" loads a scene again at every first frame");
   EXPECT_EQ(world().FrameCount(), start + 101);
+}
+
+// Read without the build list, the name's number is taken for the time limit; the
+// play finds the name it splits.
+TEST_F(SessionTest, AnUnquotedSceneNameWithANumberIsToldToBeQuotedAsItPlays) {
+  Ok("scene Menu");
+  Fails("wait until scene Loop 2", "a scene name with blanks is written in quotes: \"Loop 2\"");
+  Fails("expect scene Loop", "no scene \"Loop\" in the build list (nearest: \"Loop 2\")");
+  EXPECT_EQ(world().FrameCount(), 1u);
 }
 
 TEST_F(SessionTest, PressIsRefusedWhereAPlayerCouldNotPress) {
