@@ -143,6 +143,12 @@ struct Kill {
 struct Hurt {
   double damage = 0;
 };
+// A copy of a template of the running scene, placed at an object or a point.
+struct Spawn {
+  std::string name;           // the template's
+  std::string placement;      // an object; empty: at `point`
+  std::vector<double> point;  // x, y, z
+};
 struct Expect : CheckVerb {
   Condition condition;
 };
@@ -182,8 +188,8 @@ constexpr VerbKind KindOf = std::is_base_of_v<CheckVerb, T>        ? VerbKind::C
 using CommandBody =
     std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
                  cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Drive,
-                 cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show, cmd::Store,
-                 cmd::Keys, cmd::Methods, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
+                 cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Spawn, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
+                 cmd::Store, cmd::Keys, cmd::Methods, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
 
 struct Command {
   int line = 0;

@@ -410,6 +410,7 @@ int RunnerMain(int argc, char** argv) {
 
   // Scripts parsed here (run, console) have their scene names checked as they are read.
   const SceneNamesForParsing sceneNames(scenes->Names());
+  const InputNamesForParsing inputNames(scenes.get());
 
   std::unique_ptr<SqliteProgressStore> persistent;
   // A run is a test run: each file gets an empty store unless --store names one.

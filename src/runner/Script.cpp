@@ -1,6 +1,7 @@
 #include "runner/Script.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/runtime/ClassWideValues.h"
+#include "runner/GameInputNames.h"
 #include "runner/GameStoreKeys.h"
 
 namespace cb {
@@ -22,6 +24,7 @@ ScriptError::ScriptError(int line, const std::string& message)
 namespace {
 
 thread_local const std::vector<std::string>* sceneNames = nullptr;
+thread_local const SceneLibrary* inputScenes = nullptr;
 
 [[noreturn]] void Fail(const std::string& message) { throw ScriptError(0, message); }
 
@@ -129,6 +132,20 @@ void CheckStoreKey(const std::string& key, std::string_view verb) {
   const std::vector<std::string> near = NearestNames(key, GameStoreKeys::Names());
   Fail(fmt::format("the game uses no store key \"{}\"{}; '{} --any {} ...' uses it all the same", key,
                    near.empty() ? std::string() : " (nearest: " + QuotedList(near) + ")", verb, key));
+}
+
+// Checks an input name against every name the game can read, when they are known
+// here: the scene files are read only for a name outside the code's own.
+void CheckInputName(InputKind kind, const std::string& name) {
+  if (!inputScenes) return;
+  std::vector<std::string> names = GameInputNames::Known(kind, nullptr);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return;
+  names = GameInputNames::Known(kind, inputScenes);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return;
+  const std::string_view what = GameInputNames::KindName(kind);
+  Fail(fmt::format("the game reads no input {} \"{}\" ({}: {})", what, name,
+                   kind == InputKind::Button ? "buttons" : "axes",
+                   names.empty() ? std::string("none") : QuotedList(names)));
 }
 
 // Parses a condition from args[from...]; returns how many arguments it took.
@@ -372,7 +389,8 @@ const VerbSpec kVerbs[] = {
      }},
     {"call", "call [OBJECT] Class.method [ARG]",
      "Call a named handler directly (animation events, trigger wiring) and run the frame.\n"
-     "OBJECT (a path or an @ name) picks the component; else the first of the class.",
+     "OBJECT (a path or an @ name) picks the component; else the first of the class. ARG\n"
+     "picks the overload, as wiring does: an integer, a number, true/false, then text.",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 3);
        const auto& a = w.args;
@@ -437,10 +455,12 @@ const VerbSpec kVerbs[] = {
        if (a[0] == "button") {
          Arity(rest, 2, 2, "input button NAME down|up");
          if (rest[1] != "down" && rest[1] != "up") Fail("usage: input button NAME down|up");
+         CheckInputName(InputKind::Button, rest[0]);
          return cmd::InputButton{rest[0], rest[1] == "down"};
        }
        if (a[0] == "axis") {
          Arity(rest, 2, 2, "input axis NAME VALUE");
+         CheckInputName(InputKind::Axis, rest[0]);
          return cmd::InputAxis{rest[0], static_cast<float>(NumberArg(rest[1], "an axis value"))};
        }
        if (a[0] == "pointer") {
@@ -496,8 +516,9 @@ const VerbSpec kVerbs[] = {
        return cmd::Fire{};
      }},
     {"kill", "kill OBJECT",
-     "The enemy on OBJECT dies from the first-person weapons; the game's hooks run.\n"
-     "Refused when the enemy is not shown (a player could not shoot it).",
+     "The enemy on OBJECT dies from the first-person weapons through the game's damage hooks,\n"
+     "so the kill counters see it (a police fighter dies the fighter's way). Refused when it\n"
+     "is not shown, already dead, or a fist fighter without NpcDamage (no weapon reaches it).",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);
        return cmd::Kill{ObjectArg(w.args[0])};
@@ -506,6 +527,25 @@ const VerbSpec kVerbs[] = {
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);
        return cmd::Hurt{NumberArg(w.args[0], "the damage")};
+     }},
+    {"spawn", "spawn TEMPLATE at OBJECT|[X,Y,Z]",
+     "Copy a template of the running scene (a kit it or a fragment it includes defines, as\n"
+     "the game instances level content) to OBJECT's position and rotation, or to a point,\n"
+     "as a new root object of the scene, and run the frame: the copy has had its first frame.",
+     [](const Words& w) -> CommandBody {
+       const auto& a = w.args;
+       if (a.size() != 3 || (a[1] != "at" && a[1] != "AT")) w.Usage();
+       cmd::Spawn spawn;
+       spawn.name = !a[0].empty() && a[0].front() == '$' ? a[0].substr(1) : a[0];
+       if (spawn.name.empty()) Fail("a template name is empty");
+       if (!a[2].empty() && a[2].front() == '[') {
+         const std::optional<std::vector<double>> point = ParseVector(a[2]);
+         if (!point || point->size() != 3) Fail(fmt::format("a position is written [X,Y,Z], not '{}'", a[2]));
+         spawn.point = *point;
+       } else {
+         spawn.placement = ObjectArg(a[2]);
+       }
+       return spawn;
      }},
     {"expect", "expect [not] CONDITION",
      "Conditions: scene NAME | store [--any] KEY VALUE | active OBJECT | inactive OBJECT (own flag)\n"
@@ -589,6 +629,12 @@ SceneNamesForParsing::SceneNamesForParsing(const std::vector<std::string>& names
   sceneNames = &names;
 }
 SceneNamesForParsing::~SceneNamesForParsing() { sceneNames = previous_; }
+
+InputNamesForParsing::InputNamesForParsing(const SceneLibrary* scenes) : previous_(inputScenes) {
+  assert(scenes && "input names are checked against a scene library");
+  inputScenes = scenes;
+}
+InputNamesForParsing::~InputNamesForParsing() { inputScenes = previous_; }
 
 std::vector<std::string> NearestNames(std::string_view name, const std::vector<std::string>& names, std::size_t most) {
   auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };

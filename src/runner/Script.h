@@ -16,6 +16,8 @@
 
 namespace cb {
 
+class SceneLibrary;
+
 // A command or argument that does not parse, with its line (0 when not yet known).
 class ScriptError : public std::runtime_error {
  public:
@@ -68,6 +70,21 @@ class SceneNamesForParsing {
 
  private:
   const std::vector<std::string>* previous_;
+};
+
+// While one lives (on this thread), the names of `input button` and `input axis`
+// are checked as a script is read against every name the game can read: those its
+// code fixes and those its scene files give (GameInputNames). An unknown name is
+// refused with the names known. Without one, they are checked only as they play.
+class InputNamesForParsing {
+ public:
+  explicit InputNamesForParsing(const SceneLibrary* scenes);
+  ~InputNamesForParsing();
+  InputNamesForParsing(const InputNamesForParsing&) = delete;
+  InputNamesForParsing& operator=(const InputNamesForParsing&) = delete;
+
+ private:
+  const SceneLibrary* previous_;
 };
 
 // Up to `most` of `names` nearest to `name` (by edit distance, ignoring case),

@@ -113,6 +113,7 @@ void Session::OnEvent(const TraceEvent& e) {
       if (++faultCount_ <= kFaultsKept) faults_.push_back(e.text);
       break;
     case TraceKind::Store: NoteWrite(e.text); break;
+    case TraceKind::SceneLoad: sceneBeforeFirstFrame_ = true; break;
     default: break;
   }
   if (!options_.trace) return;
@@ -123,7 +124,21 @@ void Session::OnEvent(const TraceEvent& e) {
   Emit(kind, e.text);
 }
 
-void Session::StepFrame() { world_->Step(1.0 / options_.fps); }
+void Session::StepFrame() {
+  sceneBeforeFirstFrame_ = false;
+  world_->Step(1.0 / options_.fps);
+}
+
+bool Session::FinishSceneLoads() {
+  // A splash scene that loads the next at its first frame is a chain of a few; a
+  // scene that loads itself at every first frame would never be drawn for long.
+  constexpr int kMostLoadsInARow = 100;
+  for (int loads = 0; sceneBeforeFirstFrame_; ++loads) {
+    if (loads == kMostLoadsInARow) return false;
+    StepFrame();
+  }
+  return true;
+}
 
 void Session::RunFrames(std::int64_t count) {
   for (std::int64_t i = 0; i < count; ++i) StepFrame();
@@ -167,6 +182,8 @@ Outcome Session::Execute(const Command& c) {
   } catch (const std::exception& e) {
     outcome = Outcome::Fail(e.what());
   }
+  if (!FinishSceneLoads() && outcome.ok)
+    outcome = Outcome::Fail(fmt::format("scene \"{}\" loads a scene again at every first frame", world_->SceneName()));
   if (out_ != &sink_) {
     out_ = &sink_;
     std::istringstream lines(captured.str());

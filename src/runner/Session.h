@@ -6,7 +6,10 @@
 // Player actions (press, tap, call, kill, hurt) happen between frames and are
 // followed by one frame, as a press handled during a frame is: what the action
 // started at the end of its frame (a scene load, destroys) has happened when the
-// next command runs.
+// next command runs. A command never ends between a scene's creation and its
+// first frame: when a scene was built at the end of its last frame, one more frame
+// runs (and one more for each scene that first frame loads in turn), so that the
+// next command meets the scene a player sees drawn.
 //
 // Its units: Session.cpp (frames, output, running a command), SessionNames.cpp
 // (the language's object names), SessionCommands.cpp (the actions),
@@ -108,6 +111,9 @@ class Session {
   void Emit(std::string_view kind, std::string_view text);
   void StepFrame();
   void RunFrames(std::int64_t count);
+  // Runs the first frame of a scene built at the end of the last one; false when
+  // scenes go on loading one another at every first frame.
+  bool FinishSceneLoads();
   std::int64_t FramesFor(double seconds) const;
   Outcome Finish(Outcome outcome);
 
@@ -132,6 +138,7 @@ class Session {
   Outcome Run(const cmd::Fire& c);
   Outcome Run(const cmd::Kill& c);
   Outcome Run(const cmd::Hurt& c);
+  Outcome Run(const cmd::Spawn& c);
   Outcome Run(const cmd::Expect& c);
   Outcome Run(const cmd::Help& c);
   Outcome Run(const cmd::Tree& c);
@@ -161,6 +168,8 @@ class Session {
   std::ostream* out_;   // where inspection prints: the sink, or a capture for JSON lines
   std::unique_ptr<World> world_;
   int line_ = 0;  // the line of the command running
+  // A scene was built since the last frame began: its first frame is still to run.
+  bool sceneBeforeFirstFrame_ = false;
 
   // Events the expectations read, each since the last expect of its kind.
   EventsSinceExpect logs_, urls_, sounds_;

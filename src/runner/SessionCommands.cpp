@@ -1,6 +1,7 @@
 // What the actions do: loads, presses, calls, time, the store, input, placement
 // and damage. Player actions run the frame they happen in.
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
@@ -16,6 +17,7 @@
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
+#include "runner/GameInputNames.h"
 #include "runner/Session.h"
 #include "runner/SessionReading.h"
 
@@ -30,9 +32,22 @@ namespace {
 
 const MethodInfo* MethodNamed(const Component& c, std::string_view name) { return c.Class().FindMethod(name); }
 
+// The target's own entry for the overload the script picked (a class derived from
+// the one named may register its own), never another overload of that name.
+const MethodInfo& OverloadOn(const Component& c, const MethodInfo& picked) {
+  const MethodInfo* own = c.Class().FindMethod(picked.name, picked.arg);
+  return own ? *own : picked;
+}
+
+// Whether a wired argument is the one the script gave: 60 reaches a button wired
+// to the number overload with 60.0 as well as one wired to the integer overload.
 bool ArgsMatch(const MethodArg& a, const MethodArg& b) {
-  if (a.index() != b.index()) return false;
-  if (a.index() == 2) return NumbersClose(std::get<float>(a), std::get<float>(b), 1e-6);
+  const auto number = [](const MethodArg& v) -> std::optional<double> {
+    if (const int* i = std::get_if<int>(&v)) return *i;
+    if (const float* f = std::get_if<float>(&v)) return *f;
+    return std::nullopt;
+  };
+  if (const auto x = number(a), y = number(b); x && y) return NumbersClose(*x, *y, 1e-6);
   return a == b;
 }
 
@@ -130,8 +145,7 @@ Outcome Session::Run(const cmd::Call& c) {
     target = FirstComponent(*c.cls);
     if (!target) return Outcome::Fail(fmt::format("no {} component in scene \"{}\"", c.cls->name, world_->SceneName()));
   }
-  const MethodInfo* method = MethodNamed(*target, c.method->name);
-  world_->Invoke(*target, method ? *method : *c.method, c.arg);
+  world_->Invoke(*target, OverloadOn(*target, *c.method), c.arg);
   StepFrame();
   return Outcome::Ok();
 }
@@ -151,12 +165,34 @@ Outcome Session::Run(const cmd::Set& c) {
   return Outcome::Ok();
 }
 
+namespace {
+
+// Why the running scene would never see this input; empty when it would. Letting
+// go (a button up, an axis back to 0) only undoes, and is never refused.
+std::string UnreadInput(const World& world, InputKind kind, const std::string& name, bool lettingGo) {
+  if (lettingGo || world.SceneName().empty()) return {};
+  const std::vector<std::string> names = GameInputNames::InWorld(kind, world);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+  std::string known;
+  for (const std::string& n : names) known += (known.empty() ? "" : ", ") + Quoted(n);
+  return fmt::format("nothing in scene \"{}\" reads the input {} \"{}\" ({})", world.SceneName(),
+                     GameInputNames::KindName(kind), name,
+                     names.empty() ? fmt::format("it reads no input {}", kind == InputKind::Button ? "buttons" : "axes")
+                                   : "its input knows: " + known);
+}
+
+}  // namespace
+
 Outcome Session::Run(const cmd::InputButton& c) {
+  if (std::string why = UnreadInput(*world_, InputKind::Button, c.name, !c.down); !why.empty())
+    return Outcome::Fail(why);
   world_->Service<TouchInput>().SetButton(c.name, c.down);
   return Outcome::Ok();
 }
 
 Outcome Session::Run(const cmd::InputAxis& c) {
+  if (std::string why = UnreadInput(*world_, InputKind::Axis, c.name, c.value == 0.0f); !why.empty())
+    return Outcome::Fail(why);
   world_->Service<TouchInput>().SetAxis(c.name, c.value);
   return Outcome::Ok();
 }
@@ -343,19 +379,40 @@ Outcome Session::Run(const cmd::Kill& c) {
       for (auto it = next->Children().rbegin(); it != next->Children().rend(); ++it) stack.push_back(*it);
     }
   }
-  if (!npc) return Outcome::Fail(o->Path() + " is no enemy: no NpcDamage on it or below it");
-  if (!npc->gameObject().ActiveInHierarchy())
-    return Outcome::Fail(fmt::format("refused: {}: a player could not shoot it", Where(npc->gameObject())));
-  if (FieldText(*npc, "dead") == "true") return Outcome::Fail(npc->gameObject().Path() + " is already dead");
+  if (!npc) {
+    // A fist fighter that the package's damage does not reach dies only by its own
+    // hits, and no kill counter sees that death: killing it here would count nothing.
+    if (o->tag != "Player" && ComponentNamed(*o, "HealthManager_AA"))
+      return Outcome::Fail(fmt::format(
+          "{} is a fist fighter without NpcDamage: the first-person weapons cannot reach it and no kill "
+          "counter would see its death; its hit boxes hurt it ('call {} HealthManager_AA.OnHit N' takes N hit points)",
+          o->Path(), QuoteArgument(o->Path())));
+    return Outcome::Fail(o->Path() + " is no enemy: no NpcDamage on it or below it");
+  }
+  GameObject& enemy = npc->gameObject();
+  if (!enemy.ActiveInHierarchy())
+    return Outcome::Fail(fmt::format("refused: {}: a player could not shoot it", Where(enemy)));
+  if (FieldText(*npc, "dead") == "true") return Outcome::Fail(enemy.Path() + " is already dead");
+  // A fighter felled by its own hits is dead to the fighters while the package
+  // still counts its hit points: the weapons would kill and count it a second time.
+  Component* fighter = ComponentNamed(enemy, "FightingPed_AA");
+  if (fighter && FieldText(*fighter, "dead") == "true")
+    return Outcome::Fail(enemy.Path() + " is already dead (FightingPed_AA.dead): its own hits felled it");
   const MethodInfo* damage = MethodNamed(*npc, "ApplyDamage");
   if (!damage || damage->arg != ArgKind::Float) return Outcome::Fail("NpcDamage has no ApplyDamage(number)");
   const double hitPoints = ParseNumber(FieldText(*npc, "hitPoints")).value_or(0.0);
   ComponentRef ref(npc);
+  ComponentRef fighterRef(fighter);
+  const bool police = FieldText(*npc, "MyPolice") == "true";
   world_->Invoke(*npc, *damage, static_cast<float>(hitPoints > 0 ? hitPoints : 1.0));
   StepFrame();
   if (Component* after = ref.Get(); after && FieldText(*after, "dead") != "true")
     return Outcome::Fail(fmt::format("{} did not die (hit points now {}): the game refused the damage",
                                      after->gameObject().Path(), FieldText(*after, "hitPoints")));
+  // A police fighter dies the fighter's way, through the game's hook.
+  if (Component* f = fighterRef.Get(); f && police && FieldText(*f, "dead") != "true")
+    return Outcome::Fail(fmt::format("{} died for the package but not as a fighter (FightingPed_AA.dead is false)",
+                                     f->gameObject().Path()));
   return Outcome::Ok();
 }
 
@@ -366,6 +423,40 @@ Outcome Session::Run(const cmd::Hurt& c) {
   const MethodInfo* damage = MethodNamed(*player, "ApplyDamage");
   if (!damage || damage->arg != ArgKind::Float) return Outcome::Fail("FPSPlayer has no ApplyDamage(number)");
   world_->Invoke(*player, *damage, static_cast<float>(c.damage));
+  StepFrame();
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Spawn& c) {
+  if (world_->SceneName().empty()) return Outcome::Fail("no scene is loaded");
+  GameObject* original = world_->FindTemplate(c.name);
+  if (!original) {
+    std::vector<std::string> names;
+    for (const GameObject* t : world_->Templates()) names.push_back(t->name);
+    const auto quotedList = [](const std::vector<std::string>& list) {
+      std::string out;
+      for (const std::string& n : list) out += (out.empty() ? "" : ", ") + Quoted(n);
+      return out;
+    };
+    const std::vector<std::string> near = NearestNames(c.name, names);
+    std::string message = fmt::format("no template \"{}\" in scene \"{}\"", c.name, world_->SceneName());
+    if (names.empty()) message += " (it has no templates)";
+    else if (!near.empty()) message += " (nearest: " + quotedList(near) + ")";
+    else message += " (templates: " + quotedList(names) + ")";
+    if (world_->FindPath("/" + c.name)) message += "; /" + c.name + " is an object of the scene, not a template";
+    return Outcome::Fail(message);
+  }
+  GameObject* copy = nullptr;
+  if (!c.placement.empty()) {
+    std::string error;
+    GameObject* at = Resolve(c.placement, &error);
+    if (!at) return Outcome::Fail(error);
+    copy = &world_->Instantiate(*original, *at);
+  } else {
+    const glm::vec3 at(static_cast<float>(c.point[0]), static_cast<float>(c.point[1]), static_cast<float>(c.point[2]));
+    copy = &world_->Instantiate(*original, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  }
+  if (options_.trace) Emit("spawn", copy->Path());
   StepFrame();
   return Outcome::Ok();
 }

@@ -71,7 +71,14 @@ Outcome Session::Run(const cmd::Expect& c) {
 }
 
 Outcome Session::Run(const cmd::WaitUntil& c) {
-  if (auto unknown = UnknownScene(c.condition)) return Outcome::Fail(*unknown);
+  if (auto unknown = UnknownScene(c.condition)) {
+    // `wait until scene CarSelection 1` read without the build list: the name's
+    // last word was taken for the time limit.
+    const std::string joined = c.condition.text + " " + FieldTraits<float>::Format(static_cast<float>(c.limit));
+    if (world_->Scenes() && world_->Scenes()->Has(joined))
+      return Outcome::Fail(fmt::format("a scene name with blanks is written in quotes: \"{}\"", joined));
+    return Outcome::Fail(*unknown);
+  }
   const std::int64_t limit = FramesFor(c.limit);
   Check check = Evaluate(c.condition);
   for (std::int64_t i = 0; !check.holds && i < limit; ++i) {

@@ -1,6 +1,8 @@
 // The language's names for objects: paths from the scene root ("/A/B") or the
 // templates ("$T/B"), bare names, and @ names that follow a field of the first
 // component of a class.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/runtime/World.h"
@@ -48,9 +50,22 @@ GameObject* Session::Resolve(std::string_view name, std::string* error) const {
   }
   if (name.front() == '/' || name.front() == '$') return ResolvePath(name, &err);
   if (name.front() == '@') return ResolveAt(name, &err);
-  for (GameObject* o : world_->AllObjects())
+  const std::vector<GameObject*>& all = world_->AllObjects();
+  for (GameObject* o : all)
     if (o->name == name) return o;
-  err = fmt::format("no object named '{}' in scene \"{}\"", name, world_->SceneName());
+  // The nearest names, each as the path of its first object.
+  std::vector<std::string> names;
+  for (const GameObject* o : all)
+    if (std::find(names.begin(), names.end(), o->name) == names.end()) names.push_back(o->name);
+  std::string near;
+  for (const std::string& n : NearestNames(name, names))
+    for (const GameObject* o : all)
+      if (o->name == n) {
+        near += (near.empty() ? "" : ", ") + Quoted(o->Path());
+        break;
+      }
+  err = fmt::format("no object named '{}' in scene \"{}\"{}", name, world_->SceneName(),
+                    near.empty() ? std::string() : " (nearest: " + near + ")");
   return nullptr;
 }
 

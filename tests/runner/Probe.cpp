@@ -6,6 +6,7 @@
 #include "platform/runtime/ClassWideValues.h"
 #include "platform/runtime/PerWorld.h"
 #include "platform/scene/SceneLibrary.h"
+#include "runner/GameInputNames.h"
 
 namespace cb::test {
 
@@ -19,7 +20,10 @@ void Probe::Describe(ClassBuilder<Probe>& b) {
       .Field("peer", &Probe::peer)
       .Field("missing", &Probe::missing)
       .Field("entered", &Probe::entered)
-      .Field("fired", &Probe::fired);
+      .Field("fired", &Probe::fired)
+      .Field("steer", &Probe::steer)
+      .Field("startCount", &Probe::startCount)
+      .Field("reloadAtStart", &Probe::reloadAtStart);
   b.Method("Add", &Probe::Add)
       .Method("Bump", &Probe::Bump)
       .Method("LoadNext", &Probe::LoadNext)
@@ -44,13 +48,19 @@ void Probe::Add(int n) {
 }
 
 void Probe::OnFrame() {
-  if (TouchInput* input = world().FindService<TouchInput>(); input && input->GetButtonDown("Fire")) ++fired;
+  if (TouchInput* input = world().FindService<TouchInput>()) {
+    if (input->GetButtonDown("Fire")) ++fired;
+    steer = input->GetAxis("Horizontal");
+  }
   if (breaking) Break();
 }
 
 std::shared_ptr<const SceneLibrary> RunnerFixtureScenes(const std::string& directory) {
   ClassRegistry::Global().Add<Probe>();
   ClassRegistry::Global().Add<PointerProbe>();
+  GameInputNames::Add({InputKind::Button, "Probe", "Fire", ""});
+  GameInputNames::Add({InputKind::Axis, "Probe", "Horizontal", ""});
+  GameInputNames::Add({InputKind::Axis, "PointerProbe", "Mouse X", ""});
   ClassWideValues::Register("Probe.Adds", [] { return std::to_string(probeAdds.Get()); });
   return std::make_shared<SceneLibrary>(std::string(CELLBREAK_SOURCE_DIR) + "/tests/runner/fixtures/" + directory);
 }

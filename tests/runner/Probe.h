@@ -16,12 +16,19 @@ class Probe : public Component {
   ObjectRef target;
   std::vector<ObjectRef> targets;
   Ref<Probe> peer;
-  ObjectRef missing;      // left empty by the scenes: Break() needs it
-  int entered = 0;        // volume enters seen
-  int fired = 0;          // frames the "Fire" touch button went down in
-  bool breaking = false;  // Break() on every frame
+  ObjectRef missing;           // left empty by the scenes: Break() needs it
+  int entered = 0;             // volume enters seen
+  int fired = 0;               // frames the "Fire" touch button went down in
+  float steer = 0;             // the "Horizontal" touch axis at the last frame
+  bool breaking = false;       // Break() on every frame
+  int startCount = -1;         // what the first frame sets count to, as a screen sets itself up (-1: left)
+  bool reloadAtStart = false;  // the first frame loads the scene again
 
   void OnVolumeEnter(Collider&) override { ++entered; }
+  void OnFirstFrame() override {
+    if (startCount >= 0) count = startCount;
+    if (reloadAtStart) world().LoadScene(world().SceneName());
+  }
   void OnFrame() override;
 
   void Add(int n);

@@ -144,6 +144,13 @@ TEST_F(ScriptTest, ParsesEachCommand) {
   EXPECT_TRUE(parse("buttons").Is<cmd::Buttons>());
   EXPECT_TRUE(parse("exit").Is<cmd::Quit>());
 
+  c = parse("spawn $Recruit AT [1,2.5,-3]");
+  EXPECT_EQ(Body<cmd::Spawn>(c).name, "Recruit");
+  EXPECT_EQ(Body<cmd::Spawn>(c).point, (std::vector<double>{1, 2.5, -3}));
+  c = parse("spawn Recruit at /Goal");
+  EXPECT_EQ(Body<cmd::Spawn>(c).placement, "/Goal");
+  EXPECT_TRUE(Body<cmd::Spawn>(c).point.empty());
+
   c = parse("## Stage 2: the menu");
   EXPECT_TRUE(c.Is<cmd::Note>());
   EXPECT_EQ(c.text, "Stage 2: the menu");
@@ -219,6 +226,12 @@ TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
       {"press @Probe.nothing", "class Probe has no field 'nothing'"},
       {"press @Probe.targets[x]", "an index is a whole number"},
       {"press @Probe.targets[1", "an index is written [i]"},
+      {"spawn Recruit /Goal", "usage: spawn TEMPLATE at OBJECT|[X,Y,Z]"},
+      {"spawn Recruit near /Goal", "usage: spawn"},
+      {"spawn Recruit at [1,2]", "a position is written [X,Y,Z], not '[1,2]'"},
+      {"spawn $ at /Goal", "a template name is empty"},
+      {"spawn \"\" at /Goal", "a template name is empty"},
+      {"spawn Recruit at \"\"", "an object name is empty"},
       {"trace maybe", "usage: trace on|off"},
       {"store now", "takes no arguments"},
   };
@@ -263,7 +276,7 @@ TEST_F(ScriptTest, ConsoleCommandsAreRefusedInScripts) {
 }
 
 TEST_F(ScriptTest, SceneNamesAreCheckedAgainstTheBuildListWhileItIsKnown) {
-  const std::vector<std::string> names = {"Menu", "Car Selection", "Level 1"};
+  const std::vector<std::string> names = {"Menu", "Car Selection", "Level 1", "CarSelection 1"};
   const SceneNamesForParsing known(names);
   struct Case {
     std::string line;
@@ -279,8 +292,39 @@ TEST_F(ScriptTest, SceneNamesAreCheckedAgainstTheBuildListWhileItIsKnown) {
       {"wait until scene Car Selection 1", "written in quotes: \"Car Selection\""},
       {"expect scene Level 1", "written in quotes: \"Level 1\""},
       {"scene Car Selection", "written in quotes: \"Car Selection\""},
+      // The number of the name is no time limit, with one after it or without.
+      {"wait until scene CarSelection 1", "written in quotes: \"CarSelection 1\""},
+      {"wait until scene CarSelection 1 30", "written in quotes: \"CarSelection 1\""},
+      {"wait until scene \"CarSelection 1\" 30", ""},
   };
   for (const Case& c : cases) {
+    try {
+      ParseCommand(c.line, 2);
+      EXPECT_EQ(c.message, "") << c.line;
+    } catch (const ScriptError& e) {
+      EXPECT_NE(c.message, "") << c.line << " -> " << e.Message();
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
+    }
+  }
+}
+
+// Names from the game's code (and the runner's test classes) and from scene data:
+// the fixture's Turntable gives a weapon set the fire button "Trigger".
+TEST_F(ScriptTest, InputNamesAreCheckedAgainstWhatTheGameReadsWhileItsScenesAreKnown) {
+  const ErrorCase unchecked{"input button Fier1 down", ""};
+  EXPECT_NO_THROW(ParseCommand(unchecked.line, 1));  // without the scenes: checked as it plays
+  const std::shared_ptr<const SceneLibrary> scenes = test::RunnerFixtureScenes();
+  const InputNamesForParsing known(scenes.get());
+  const ErrorCase cases[] = {
+      {"input button Fire1 down", ""},
+      {"input button Trigger up", ""},
+      {"input axis \"Mouse X\" 2", ""},
+      {"input button Fier1 down",
+       "the game reads no input button \"Fier1\" (buttons: \"Fire1\", \"Fire\", \"Trigger\")"},
+      {"input button Fier1 up", "no input button \"Fier1\""},
+      {"input axis \"Mouse Y\" 1", "the game reads no input axis \"Mouse Y\" (axes: \"Mouse X\", \"Horizontal\")"},
+  };
+  for (const ErrorCase& c : cases) {
     try {
       ParseCommand(c.line, 2);
       EXPECT_EQ(c.message, "") << c.line;
@@ -324,7 +368,7 @@ TEST_F(ScriptTest, AnUnreadableFileIsAnError) { EXPECT_THROW(Script::Load("/none
 TEST_F(ScriptTest, HelpCoversEveryCommand) {
   const std::string all = HelpText();
   for (const char* verb : {"scene", "press", "tap", "call", "wait", "frames", "set", "input", "enter", "move", "kill",
-                           "hurt", "expect", "tree", "show", "store", "buttons", "history"})
+                           "hurt", "spawn", "expect", "tree", "show", "store", "buttons", "history"})
     EXPECT_NE(all.find(std::string("  ") + verb), std::string::npos) << verb;
   EXPECT_NE(HelpText("expect").find("fill OBJECT VALUE"), std::string::npos);
   EXPECT_NE(HelpText("fly").find("no command 'fly'"), std::string::npos);

@@ -99,7 +99,8 @@ TEST_F(SessionTest, SceneLoadsAndRunsItsFirstFrame) {
   EXPECT_EQ(world().SceneName(), "Menu");
   EXPECT_EQ(world().FrameCount(), 1u);
   Fails("scene Nowhere",
-        "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\")");
+        "no scene \"Nowhere\" in the build list (scenes: \"Menu\", \"Second\", \"Broken\", \"Arena\", \"Turntable\", "
+        "\"Loop 2\")");
   const Outcome broken = Run("scene Broken");
   EXPECT_FALSE(broken.ok);
   EXPECT_TRUE(broken.fault);  // bad scene data, not a bad script
@@ -113,6 +114,48 @@ TEST_F(SessionTest, PressRunsTheWiringAndTheFrame) {
   EXPECT_EQ(manager().count, 2);
   Ok("press Next");  // loads at the end of the frame the press ran in
   EXPECT_EQ(world().SceneName(), "Second");
+}
+
+// The next command meets the new scene as a player sees it drawn: created and past
+// its first frame, which sets the board's count to 0 (a press before that frame
+// would be undone by it).
+TEST_F(SessionTest, ASceneLoadFinishesWithTheFirstFrameBeforeTheNextCommand) {
+  Ok("scene Menu");
+  EXPECT_EQ(world().FrameCount(), 1u);  // a scene command: its first frame
+  Ok("press Next");
+  EXPECT_EQ(world().FrameCount(), 3u);  // the press's frame, then the new scene's first
+  Ok("expect field /Board Probe.count 0");
+  Ok("press /Board");
+  Ok("expect field /Board Probe.count 1");
+
+  Ok("scene Menu");
+  world().LoadScene("Second");  // as a hook would: at the end of the next frame
+  const auto before = world().FrameCount();
+  Ok("wait until scene Second 1");
+  EXPECT_EQ(world().FrameCount(), before + 2);
+  Ok("press /Board");
+  Ok("expect field /Board Probe.count 1");
+
+  Ok("scene Menu");
+  Ok("call Probe.LoadNext");
+  Ok("expect field /Board Probe.count 0");
+  Ok("frames 0");
+  Ok("expect field /Board Probe.count 0");  // no frame left owing: none runs
+
+  // A scene that loads itself at every first frame is never drawn for long: the
+  // command fails after a bound instead of running for ever.
+  const auto start = world().FrameCount();
+  Fails("scene \"Loop 2\"", "scene \"Loop 2\" loads a scene again at every first frame");
+  EXPECT_EQ(world().FrameCount(), start + 101);
+}
+
+// Read without the build list, the name's number is taken for the time limit; the
+// play finds the name it splits.
+TEST_F(SessionTest, AnUnquotedSceneNameWithANumberIsToldToBeQuotedAsItPlays) {
+  Ok("scene Menu");
+  Fails("wait until scene Loop 2", "a scene name with blanks is written in quotes: \"Loop 2\"");
+  Fails("expect scene Loop", "no scene \"Loop\" in the build list (nearest: \"Loop 2\")");
+  EXPECT_EQ(world().FrameCount(), 1u);
 }
 
 TEST_F(SessionTest, PressIsRefusedWhereAPlayerCouldNotPress) {
@@ -137,6 +180,20 @@ TEST_F(SessionTest, TapFindsTheButtonThatOffersTheAction) {
   Ok("call Probe.Reveal");
   Ok("tap Probe.Bump");
   EXPECT_EQ(manager().count, 3);
+}
+
+// HealthManager_AA.OnHit has an overload without argument (a knockout) and one
+// with the damage: the argument picks, for call and for tap alike.
+TEST_F(SessionTest, CallAndTapReachTheOverloadTheArgumentPicks) {
+  Ok("scene Arena");
+  Ok("call /Sparrer HealthManager_AA.OnHit 60");
+  Ok("expect field /Sparrer HealthManager_AA.hp 40");
+  Ok("expect field /Sparrer FightingPed_AA.dead false");
+  Ok("tap HealthManager_AA.OnHit 30");  // the jab's button, not the knockout's
+  Ok("expect field /Sparrer HealthManager_AA.hp 10");
+  Ok("tap HealthManager_AA.OnHit");
+  Ok("expect field /Sparrer HealthManager_AA.hp 0");
+  Ok("expect field /Sparrer FightingPed_AA.dead true");
 }
 
 TEST_F(SessionTest, CallReachesHandlersAPlayerCannotPress) {
@@ -461,6 +518,48 @@ TEST_F(SessionTest, KillRunsThePackagesDamageOperation) {
   Fails("kill Guard", "/Enemies/Guard/Model is already dead");
 }
 
+// A police fighter dies the fighter's way through the game's damage hooks, and is
+// counted; a fighter the weapons do not reach, or one its own hits felled, is
+// refused with the reason.
+TEST_F(SessionTest, KillFellsAPoliceFighterThroughTheGamesHooks) {
+  Ok("scene Arena");
+  Ok("kill Brawler");
+  Ok("expect field /Brawler FightingPed_AA.dead true");
+  Ok("expect field /Brawler NpcDamage.dead true");
+  Ok("expect state /Brawler Dead");
+  Ok("expect field LevelManagerMasterFirst.KilledCounter 1");
+  Ok("expect field LevelManagerMaster.KilledCounter 1");
+  Fails("kill Brawler", "/Brawler is already dead");
+  Fails("kill Sparrer",
+        "/Sparrer is a fist fighter without NpcDamage: the first-person weapons cannot reach it and no kill counter "
+        "would see its death");
+  Ok("scene Arena");
+  Ok("call /Brawler HealthManager_AA.OnHit");  // felled by its own hits: dead to the fighters only
+  Fails("kill Brawler", "/Brawler is already dead (FightingPed_AA.dead): its own hits felled it");
+  Ok("expect field LevelManagerMasterFirst.KilledCounter 1");  // not counted again
+}
+
+TEST_F(SessionTest, SpawnPlacesACopyOfATemplateInTheRunningScene) {
+  Ok("scene Arena");
+  world().FindPath("/Goal")->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  Ok("spawn Recruit at /Goal");
+  GameObject* copy = world().FindPath("/Recruit");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Position(), glm::vec3(10, 0, 0));
+  EXPECT_NEAR(glm::dot(copy->Rotation(), world().FindPath("/Goal")->Rotation()), 1.0f, 1e-6f);
+  Ok("expect field /Recruit Probe.count 5");  // its first frame has run
+  Ok("kill /Recruit");
+  Ok("expect field LevelManagerMasterFirst.KilledCounter 1");
+  Ok("spawn $Recruit at [1,2,3]");
+  Ok("expect position Recruit [10,0,0] 0.001");  // the first of the name
+  Ok("expect count Enemy 3");
+  Fails("spawn Recrut at /Goal", "no template \"Recrut\" in scene \"Arena\" (nearest: \"Recruit\")");
+  Fails("spawn Crate at /Goal", "/Crate is an object of the scene, not a template");
+  Fails("spawn Recruit at /Nowhere", "no object /Nowhere");
+  Ok("scene Menu");
+  Fails("spawn Recruit at /Manager", "no template \"Recruit\" in scene \"Menu\" (it has no templates)");
+}
+
 // Driving and shooting say what the scene lacks for them (the prison playthroughs
 // drive, aim and fire for real).
 TEST_F(SessionTest, DriveAimAndFireNameWhatIsMissing) {
@@ -496,12 +595,38 @@ TEST_F(SessionTest, InputReachesTheTouchControlsOnTheNextFrame) {
   Ok("input button Fire up");
   Ok("input axis Horizontal 0.5");
   EXPECT_FLOAT_EQ(world().Service<TouchInput>().GetAxis("Horizontal"), 0.5f);
+  Ok("frames 1");
+  Ok("expect field /Goal Probe.steer 0.5");
   Ok("input pointer 100 200 down");
   Ok("input pointer 120 200 held");
   EXPECT_TRUE(world().Service<TouchInput>().PointerHeld());
   EXPECT_EQ(world().Service<TouchInput>().PointerPosition(), glm::vec2(120, 200));
   Ok("input pointer 120 200 up");
   EXPECT_FALSE(world().Service<TouchInput>().PointerHeld());
+}
+
+// What no component of the scene reads would change nothing: refused, with the
+// names its input knows (scene data's among them). Letting go is never refused.
+TEST_F(SessionTest, InputNamesTheSceneDoesNotReadAreRefused) {
+  Ok("input button Fire down");  // before any scene: nothing to check against
+  Ok("scene Turntable");
+  Ok("input button Trigger down");
+  Fails("input button Fire down",
+        "nothing in scene \"Turntable\" reads the input button \"Fire\" (its input knows: \"Trigger\")");
+  Ok("input button Fire up");
+  Fails("input axis Horizontal 1",
+        "nothing in scene \"Turntable\" reads the input axis \"Horizontal\" "
+        "(its input knows: \"Mouse X\")");
+  Ok("input axis Horizontal 0");
+  Ok("scene Second");
+  Fails("input axis \"Mouse X\" 1", "(its input knows: \"Horizontal\")");
+}
+
+TEST_F(SessionTest, ABareNameThatMatchesNothingOffersTheNearest) {
+  Ok("scene Menu");
+  Fails("press Nxet", "no object named 'Nxet' in scene \"Menu\" (nearest: \"/Canvas/Next\")");
+  Fails("press Twim", "(nearest: \"/Twin\")");  // the first object of the name
+  Fails("press Zzzzzzzz", "no object named 'Zzzzzzzz' in scene \"Menu\"");
 }
 
 TEST_F(SessionTest, AHeldPointerDragsWhatItWentDownOnUntilItGoesUp) {
