@@ -91,6 +91,10 @@ std::int32_t StoreValue(const std::string& text) {
   return static_cast<std::int32_t>(*v);
 }
 
+// Whether an argument in the place of an optional object names one: a path or an
+// @-name (an empty word too, so that it is refused as an empty object name).
+bool NamesObject(const std::string& word) { return word.empty() || word.front() == '/' || word.front() == '@'; }
+
 // Checks an object name as far as it can be checked before the scene runs.
 std::string ObjectArg(const std::string& name) {
   if (name.empty()) Fail("an object name is empty");
@@ -214,7 +218,7 @@ std::size_t ParseCondition(const std::vector<std::string>& args, std::size_t fro
     need(2, "field [OBJECT] Class.field VALUE");
     std::size_t at = from + 1;
     c.kind = ConditionKind::Field;
-    if (args[at].front() == '/' || args[at].front() == '@') {
+    if (NamesObject(args[at])) {
       need(3, "field [OBJECT] Class.field VALUE");
       c.object = ObjectArg(args[at]);
       ++at;
@@ -396,7 +400,7 @@ const VerbSpec kVerbs[] = {
        const auto& a = w.args;
        cmd::Call call;
        std::size_t at = 0;
-       if (a[0].front() == '/' || a[0].front() == '@') {
+       if (NamesObject(a[0])) {
          call.object = ObjectArg(a[0]);
          at = 1;
          if (a.size() < 2) w.Usage();

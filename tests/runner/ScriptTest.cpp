@@ -232,6 +232,8 @@ TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
       {"spawn $ at /Goal", "a template name is empty"},
       {"spawn \"\" at /Goal", "a template name is empty"},
       {"spawn Recruit at \"\"", "an object name is empty"},
+      {"call \"\" Probe.Go", "an object name is empty"},
+      {"expect field \"\" Probe.Adds 1", "an object name is empty"},
       {"trace maybe", "usage: trace on|off"},
       {"store now", "takes no arguments"},
   };
