@@ -1,6 +1,7 @@
 #include "platform/scene/SceneParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <deque>
@@ -229,17 +230,26 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
                                           const SceneLimits& limits) {
   // One look over the text for what only yaml-cpp reads, and where each line starts.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  bool ascii = true;
-  bool question = false;
+  enum : unsigned char { kLineBreak = 1, kRefused = 2, kNonAscii = 4, kQuestion = 8 };
+  static constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    classes['\n'] = kLineBreak;
+    classes['\t'] = classes['\r'] = classes['\0'] = kRefused;
+    classes['?'] = kQuestion;
+    for (int c = 0x80; c < 0x100; ++c) classes[c] = kNonAscii;
+    return classes;
+  }();
+  unsigned char seen = 0;
   std::vector<std::size_t> lineStarts{0};
   lineStarts.reserve(text.size() / 24 + 1);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') lineStarts.push_back(i + 1);
-    else if (c == '\t' || c == '\r' || c == '\0') return std::nullopt;
-    else if (c >= 0x80) ascii = false;
-    else if (c == '?') question = true;
+    const unsigned char c = kClasses[static_cast<unsigned char>(text[i])];
+    seen |= c;
+    if (c == kLineBreak) lineStarts.push_back(i + 1);
   }
+  if (seen & kRefused) return std::nullopt;
+  const bool ascii = !(seen & kNonAscii);
+  const bool question = seen & kQuestion;
   // Directives and document markers start a line.
   for (std::size_t start : lineStarts) {
     const std::string_view line = std::string_view(text).substr(start, 3);
@@ -255,9 +265,10 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
     if (m.line >= lineStarts.size()) return text.size();
     std::size_t at = lineStarts[m.line];
     if (ascii) return std::min(at + m.column, text.size());
-    for (std::size_t chars = 0; chars < m.column && at < text.size(); ++chars) do
-        ++at;
-      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    for (std::size_t chars = 0; chars < m.column && at < text.size(); ++chars) {
+      ++at;  // past the character's first byte, then past the bytes that continue it
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
     return at;
   };
   auto markAt = [&](std::size_t offset) {
@@ -298,6 +309,7 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
   yaml_parser_set_input_string(&p.parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   TreeBuilder builder(fileLabel, limits.maxDepth, 64);
   int documents = 0;
+  int flowDepth = 0;                                        // the flow collections open
   std::vector<std::pair<std::size_t, std::size_t>> quoted;  // where quoted scalars stand, when the text has a '?'
   try {
     while (true) {
@@ -319,6 +331,8 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
           const std::string_view value(reinterpret_cast<const char*>(s.value), s.length);
           if (s.style == YAML_PLAIN_SCALAR_STYLE) {
             if (value.empty()) {
+              // In a flow collection yaml-cpp may read an entry without its ':' as a key left out.
+              if (flowDepth > 0) return std::nullopt;
               const std::optional<SourceMark> at = emptyMark(e.start_mark);
               if (!at) return std::nullopt;
               builder.Null(*at);
@@ -338,14 +352,19 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
         }
         case YAML_SEQUENCE_START_EVENT:
           if (e.data.sequence_start.anchor || e.data.sequence_start.tag) return std::nullopt;
+          if (flowDepth > 0 || e.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE) ++flowDepth;
           builder.Open(markOf(e.start_mark), false);
           break;
         case YAML_MAPPING_START_EVENT:
           if (e.data.mapping_start.anchor || e.data.mapping_start.tag) return std::nullopt;
+          if (flowDepth > 0 || e.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE) ++flowDepth;
           builder.Open(markOf(e.start_mark), true);
           break;
         case YAML_SEQUENCE_END_EVENT:
-        case YAML_MAPPING_END_EVENT: builder.Close(); break;
+        case YAML_MAPPING_END_EVENT:
+          if (flowDepth > 0) --flowDepth;  // nothing in a flow collection is a block one
+          builder.Close();
+          break;
         default: return std::nullopt;
       }
     }
@@ -554,7 +573,12 @@ class SceneReader final : public FieldParseContext {
     Fail(name, fmt::format("no asset named '{}' under assets.{}", name.scalar, section));
   }
 
-  const ClassInfo* FindClass(std::string_view name) const override { return ClassRegistry::Global().Find(name); }
+  // The registry looks a name up one class at a time; a scene names few classes many times.
+  const ClassInfo* FindClass(std::string_view name) const override {
+    auto it = classes_.find(name);
+    if (it == classes_.end()) it = classes_.emplace(std::string(name), ClassRegistry::Global().Find(name)).first;
+    return it->second;
+  }
 
   void Raise(const SceneValue& at, const std::string& message) override {
     const std::string context = ContextText();
@@ -1100,6 +1124,7 @@ class SceneReader final : public FieldParseContext {
   const FieldInfo* contextField_ = nullptr;
   std::string context_;
   std::map<std::string, TemplateSource, std::less<>> templateSources_;
+  mutable std::map<std::string, const ClassInfo*, std::less<>> classes_;  // FindClass's answers
   std::deque<Frame> frames_;      // every instance read, for the paths inside it
   const Frame* chain_ = nullptr;  // the instances the field values being read belong to
   std::string declaring_;         // the template being read, if any: it cannot contain itself
