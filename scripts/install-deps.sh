@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config clang-format
-  libyaml-cpp-dev libsqlite3-dev libglm-dev
+  libyaml-cpp-dev libyaml-dev libsqlite3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libfmt-dev libedit-dev libcpp-httplib-dev
 )

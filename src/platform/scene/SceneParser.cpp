@@ -1,11 +1,13 @@
 #include "platform/scene/SceneParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <fmt/format.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
+#include <yaml.h>
 
 #include "platform/reflect/FieldTraits.h"
 #include "platform/scene/SceneFileError.h"
@@ -23,103 +26,351 @@ namespace {
 
 SourceMark MarkOf(const YAML::Mark& m) { return SourceMark{m.line + 1, m.column + 1}; }
 
-// Walks the event stream once before the document is built: anchors, aliases,
-// duplicate keys, complex keys, nesting depth and a second document are refused.
-class DocumentChecker final : public YAML::EventHandler {
+// Builds the tree of one document from a parser's events, checking them as they
+// come: anchors, aliases, duplicate keys, complex keys and nesting depth are refused.
+// The values of the open collections wait on one stack and move into their
+// collection, sized once, when it closes.
+class TreeBuilder {
  public:
-  DocumentChecker(const std::string& file, int maxDepth) : file_(file), maxDepth_(maxDepth) {}
+  TreeBuilder(const std::string& file, int maxDepth, std::size_t expectedValues = 0)
+      : file_(file), maxDepth_(maxDepth) {
+    values_.reserve(expectedValues);
+    keys_.reserve(expectedValues);
+  }
 
-  void OnDocumentStart(const YAML::Mark& mark) override { documentStart_ = mark; }
-  void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { Node(mark, anchor, nullptr); }
-  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
+  [[noreturn]] void Fail(SourceMark mark, const std::string& message) const {
+    throw SceneFileError(file_, mark, message);
+  }
+  void CheckAnchor(SourceMark mark, bool anchored) const {
+    if (anchored) Fail(mark, "YAML anchors are not allowed in scene files (use templates to reuse objects)");
+  }
+  void Alias(SourceMark mark) const {
     Fail(mark, "YAML aliases are not allowed in scene files (use templates to reuse objects)");
   }
-  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string& value) override {
-    Node(mark, anchor, &value);
+
+  void Null(SourceMark mark) {
+    ExpectValue(mark);
+    SceneValue& v = Push();
+    v.mark = mark;
   }
-  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                       YAML::EmitterStyle::value) override {
-    Open(mark, anchor, false);
+  void Scalar(SourceMark mark, std::string text) {
+    if (ExpectingKey()) {
+      Key(mark, std::move(text));
+      return;
+    }
+    SceneValue& v = Push();
+    v.kind = SceneValue::Kind::Scalar;
+    v.mark = mark;
+    v.scalar = std::move(text);
   }
-  void OnSequenceEnd() override { Close(); }
-  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                  YAML::EmitterStyle::value) override {
-    Open(mark, anchor, true);
+  void Open(SourceMark mark, bool isMap) {
+    ExpectValue(mark);
+    if (static_cast<int>(levels_.size()) >= maxDepth_)
+      Fail(mark, fmt::format("nesting deeper than {} levels", maxDepth_));
+    levels_.push_back(Level{isMap, mark, values_.size(), keys_.size(), true, {}});
   }
-  void OnMapEnd() override { Close(); }
+  void Close() {
+    assert(!levels_.empty() && "the parser closes only what it opened");
+    Level level = std::move(levels_.back());
+    levels_.pop_back();
+    SceneValue v;
+    v.mark = level.mark;
+    const auto first = values_.begin() + static_cast<std::ptrdiff_t>(level.firstValue);
+    if (level.isMap) {
+      v.kind = SceneValue::Kind::Map;
+      const std::size_t n = values_.size() - level.firstValue;
+      v.entries.reserve(n);
+      v.keyMarks.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        auto& [key, keyMark] = keys_[level.firstKey + i];
+        v.entries.emplace_back(std::move(key), std::move(first[static_cast<std::ptrdiff_t>(i)]));
+        v.keyMarks.push_back(keyMark);
+      }
+      keys_.resize(level.firstKey);
+    } else {
+      v.kind = SceneValue::Kind::List;
+      v.items.assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+    }
+    assert(keys_.size() == level.firstKey && "a map's every key has its value");
+    values_.erase(first, values_.end());
+    Push() = std::move(v);
+  }
+  // The document's root; a null without a mark when the document is empty.
+  SceneValue Take() { return values_.empty() ? SceneValue() : std::move(values_.back()); }
 
  private:
   struct Level {
     bool isMap;
-    bool expectKey = true;
-    std::set<std::string> keys;
+    SourceMark mark;
+    std::size_t firstValue;  // its values on values_
+    std::size_t firstKey;    // a map's keys on keys_
+    bool expectKey;
+    std::set<std::string, std::less<>> keys;  // a large map's keys, for the duplicate check
   };
+  static constexpr std::size_t kScanKeys = 16;  // up to this many keys, a linear scan is quicker
 
-  [[noreturn]] void Fail(const YAML::Mark& mark, const std::string& message) const {
-    throw SceneFileError(file_, MarkOf(mark), message);
+  bool ExpectingKey() const { return !levels_.empty() && levels_.back().isMap && levels_.back().expectKey; }
+  // A value that is not a scalar: refused where a key is due.
+  void ExpectValue(SourceMark mark) const {
+    if (ExpectingKey()) Fail(mark, "a key must be text");
   }
-  void CheckAnchor(const YAML::Mark& mark, YAML::anchor_t anchor) const {
-    if (anchor != YAML::NullAnchor)
-      Fail(mark, "YAML anchors are not allowed in scene files (use templates to reuse objects)");
+  // A value goes where the innermost collection is; a map then waits for a key again.
+  SceneValue& Push() {
+    if (!levels_.empty() && levels_.back().isMap) levels_.back().expectKey = true;
+    return values_.emplace_back();
   }
-  // A key or value that is not a collection.
-  void Node(const YAML::Mark& mark, YAML::anchor_t anchor, const std::string* scalar) {
-    CheckAnchor(mark, anchor);
-    if (stack_.empty() || !stack_.back().isMap) return;
-    Level& level = stack_.back();
-    if (level.expectKey) {
-      if (!scalar) Fail(mark, "a key must be text");
-      if (!level.keys.insert(*scalar).second) Fail(mark, fmt::format("duplicate key '{}'", *scalar));
+  void Key(SourceMark mark, std::string text) {
+    Level& level = levels_.back();
+    const std::size_t count = keys_.size() - level.firstKey;
+    bool seen = false;
+    if (count < kScanKeys) {
+      for (std::size_t i = level.firstKey; i < keys_.size(); ++i) seen = seen || keys_[i].first == text;
+    } else {
+      if (level.keys.empty())
+        for (std::size_t i = level.firstKey; i < keys_.size(); ++i) level.keys.insert(keys_[i].first);
+      seen = !level.keys.insert(text).second;
     }
-    level.expectKey = !level.expectKey;
+    if (seen) Fail(mark, fmt::format("duplicate key '{}'", text));
+    keys_.emplace_back(std::move(text), mark);
+    level.expectKey = false;
   }
-  void Open(const YAML::Mark& mark, YAML::anchor_t anchor, bool isMap) {
-    CheckAnchor(mark, anchor);
-    if (!stack_.empty() && stack_.back().isMap) {
-      if (stack_.back().expectKey) Fail(mark, "a key must be text");
-      stack_.back().expectKey = true;
-    }
-    if (static_cast<int>(stack_.size()) >= maxDepth_)
-      Fail(mark, fmt::format("nesting deeper than {} levels", maxDepth_));
-    stack_.push_back(Level{isMap, true, {}});
-  }
-  void Close() { stack_.pop_back(); }
 
- public:
-  // Where the last document read starts (its first token).
-  SourceMark DocumentStart() const { return MarkOf(documentStart_); }
-
- private:
   const std::string& file_;
-  YAML::Mark documentStart_;
   int maxDepth_;
-  std::vector<Level> stack_;
+  std::vector<Level> levels_;
+  std::vector<SceneValue> values_;                        // finished values, innermost collection's last
+  std::vector<std::pair<std::string, SourceMark>> keys_;  // the open maps' keys
 };
 
-// The checker bounds the depth, so this recursion is bounded too.
-SceneValue Convert(const YAML::Node& node) {
-  SceneValue out;
-  out.mark = MarkOf(node.Mark());
-  switch (node.Type()) {
-    case YAML::NodeType::Scalar:
-      out.kind = SceneValue::Kind::Scalar;
-      out.scalar = node.Scalar();
-      break;
-    case YAML::NodeType::Sequence:
-      out.kind = SceneValue::Kind::List;
-      for (const auto& item : node) out.items.push_back(Convert(item));
-      break;
-    case YAML::NodeType::Map:
-      out.kind = SceneValue::Kind::Map;
-      for (const auto& entry : node) {
-        out.entries.emplace_back(entry.first.Scalar(), Convert(entry.second));
-        out.keyMarks.push_back(MarkOf(entry.first.Mark()));
-      }
-      break;
-    default: out.kind = SceneValue::Kind::Null; break;
+// yaml-cpp's events into a TreeBuilder.
+class YamlCppEvents final : public YAML::EventHandler {
+ public:
+  explicit YamlCppEvents(TreeBuilder& builder) : builder_(builder) {}
+
+  void OnDocumentStart(const YAML::Mark& mark) override { documentStart_ = MarkOf(mark); }
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    builder_.CheckAnchor(MarkOf(mark), anchor != YAML::NullAnchor);
+    builder_.Null(MarkOf(mark));
   }
-  return out;
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { builder_.Alias(MarkOf(mark)); }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string& value) override {
+    builder_.CheckAnchor(MarkOf(mark), anchor != YAML::NullAnchor);
+    builder_.Scalar(MarkOf(mark), value);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
+    builder_.CheckAnchor(MarkOf(mark), anchor != YAML::NullAnchor);
+    builder_.Open(MarkOf(mark), false);
+  }
+  void OnSequenceEnd() override { builder_.Close(); }
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
+    builder_.CheckAnchor(MarkOf(mark), anchor != YAML::NullAnchor);
+    builder_.Open(MarkOf(mark), true);
+  }
+  void OnMapEnd() override { builder_.Close(); }
+
+  // Where the last document read starts (its first token).
+  SourceMark DocumentStart() const { return documentStart_; }
+
+ private:
+  TreeBuilder& builder_;
+  SourceMark documentStart_;
+};
+
+// The reference reading: yaml-cpp's parser, whose messages and marks the scene
+// files' errors show.
+SceneValue ReadWithYamlCpp(const std::string& text, const std::string& fileLabel, const SceneLimits& limits) {
+  try {
+    std::istringstream stream(text);
+    YAML::Parser parser(stream);
+    TreeBuilder builder(fileLabel, limits.maxDepth);
+    YamlCppEvents events(builder);
+    parser.HandleNextDocument(events);
+    SceneValue root = builder.Take();
+    // A second document is checked as the first is, so that its own faults show first.
+    TreeBuilder second(fileLabel, limits.maxDepth);
+    YamlCppEvents secondEvents(second);
+    if (parser.HandleNextDocument(secondEvents))
+      throw SceneFileError(fileLabel, secondEvents.DocumentStart(),
+                           "a scene file holds one YAML document; a second one starts here");
+    return root;
+  } catch (const YAML::Exception& e) {
+    throw SceneFileError(fileLabel, MarkOf(e.mark), "YAML syntax: " + e.msg);
+  }
+}
+
+// Whether every '?' of the text stands in a quoted scalar (`quoted`: their byte
+// ranges, in order) or a comment. Elsewhere, inside a flow collection, yaml-cpp
+// ends a plain scalar at it or refuses it where libyaml reads a key.
+bool QuestionMarksQuoted(const std::string& text, const std::vector<std::pair<std::size_t, std::size_t>>& quoted) {
+  auto range = quoted.begin();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    while (range != quoted.end() && range->second <= i) ++range;
+    if (range != quoted.end() && range->first <= i) {
+      i = range->second - 1;
+      continue;
+    }
+    if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\n')) {
+      i = std::min(text.find('\n', i), text.size());
+      continue;
+    }
+    if (text[i] == '?') return false;
+  }
+  return true;
+}
+
+// The quick reading, with libyaml's event parser, for the text both parsers read
+// alike: one document of plain block and flow collections and one-line scalars,
+// without tags, anchors, tabs, carriage returns or byte order marks. Anything else,
+// and every fault, is left to yaml-cpp (nullopt), so that a file reads the same and
+// fails with the same message either way.
+std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::string& fileLabel,
+                                          const SceneLimits& limits) {
+  // One look over the text for what only yaml-cpp reads, and where each line starts.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  enum : unsigned char { kLineBreak = 1, kRefused = 2, kNonAscii = 4, kQuestion = 8 };
+  static constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    classes['\n'] = kLineBreak;
+    classes['\t'] = classes['\r'] = classes['\0'] = kRefused;
+    classes['?'] = kQuestion;
+    for (int c = 0x80; c < 0x100; ++c) classes[c] = kNonAscii;
+    return classes;
+  }();
+  unsigned char seen = 0;
+  std::vector<std::size_t> lineStarts{0};
+  lineStarts.reserve(text.size() / 24 + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = kClasses[static_cast<unsigned char>(text[i])];
+    seen |= c;
+    if (c == kLineBreak) lineStarts.push_back(i + 1);
+  }
+  if (seen & kRefused) return std::nullopt;
+  const bool ascii = !(seen & kNonAscii);
+  const bool question = seen & kQuestion;
+  // Directives and document markers start a line.
+  for (std::size_t start : lineStarts) {
+    const std::string_view line = std::string_view(text).substr(start, 3);
+    if (line == "---" || line == "..." || line.starts_with('%')) return std::nullopt;
+  }
+  // Columns: yaml-cpp counts bytes, libyaml characters. libyaml also breaks lines at
+  // U+0085, U+2028 and U+2029, which yaml-cpp reads as text.
+  if (!ascii && (text.find("\xC2\x85") != std::string::npos || text.find("\xE2\x80\xA8") != std::string::npos ||
+                 text.find("\xE2\x80\xA9") != std::string::npos))
+    return std::nullopt;
+  // The byte a mark stands at.
+  auto offsetOf = [&](const yaml_mark_t& m) {
+    if (m.line >= lineStarts.size()) return text.size();
+    std::size_t at = lineStarts[m.line];
+    if (ascii) return std::min(at + m.column, text.size());
+    for (std::size_t chars = 0; chars < m.column && at < text.size(); ++chars) {
+      ++at;  // past the character's first byte, then past the bytes that continue it
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+  };
+  auto markAt = [&](std::size_t offset) {
+    const auto line = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - 1;
+    return SourceMark{static_cast<int>(line - lineStarts.begin()) + 1, static_cast<int>(offset - *line) + 1};
+  };
+  auto markOf = [&](const yaml_mark_t& m) {
+    if (ascii) return SourceMark{static_cast<int>(m.line) + 1, static_cast<int>(m.column) + 1};
+    return markAt(offsetOf(m));
+  };
+  // yaml-cpp places a value left out (`key:` alone) at the token after it: the next
+  // text past blanks, line breaks and comments. nullopt at the end of the text.
+  auto emptyMark = [&](const yaml_mark_t& m) -> std::optional<SourceMark> {
+    std::size_t at = offsetOf(m);
+    while (at < text.size()) {
+      if (text[at] == ' ' || text[at] == '\n') ++at;
+      else if (text[at] == '#') at = std::min(text.find('\n', at), text.size());
+      else return markAt(at);
+    }
+    return std::nullopt;
+  };
+
+  struct Parser {
+    yaml_parser_t parser;
+    yaml_event_t event;
+    bool hasEvent = false;
+    Parser() { yaml_parser_initialize(&parser); }
+    ~Parser() {
+      if (hasEvent) yaml_event_delete(&event);
+      yaml_parser_delete(&parser);
+    }
+    bool Next() {
+      if (hasEvent) yaml_event_delete(&event);
+      hasEvent = yaml_parser_parse(&parser, &event) != 0;
+      return hasEvent;
+    }
+  } p;
+  yaml_parser_set_input_string(&p.parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  TreeBuilder builder(fileLabel, limits.maxDepth, 64);
+  int documents = 0;
+  int flowDepth = 0;                                        // the flow collections open
+  std::vector<std::pair<std::size_t, std::size_t>> quoted;  // where quoted scalars stand, when the text has a '?'
+  try {
+    while (true) {
+      if (!p.Next()) return std::nullopt;
+      const yaml_event_t& e = p.event;
+      switch (e.type) {
+        case YAML_STREAM_START_EVENT: break;
+        case YAML_STREAM_END_EVENT:
+          if (question && !QuestionMarksQuoted(text, quoted)) return std::nullopt;
+          return builder.Take();
+        case YAML_DOCUMENT_START_EVENT:
+          if (++documents > 1 || !e.data.document_start.implicit) return std::nullopt;
+          break;
+        case YAML_DOCUMENT_END_EVENT: break;
+        case YAML_ALIAS_EVENT: return std::nullopt;
+        case YAML_SCALAR_EVENT: {
+          const auto& s = e.data.scalar;
+          if (s.anchor || s.tag || e.start_mark.line != e.end_mark.line) return std::nullopt;
+          const std::string_view value(reinterpret_cast<const char*>(s.value), s.length);
+          if (s.style == YAML_PLAIN_SCALAR_STYLE) {
+            if (value.empty()) {
+              // In a flow collection yaml-cpp may read an entry without its ':' as a key left out.
+              if (flowDepth > 0) return std::nullopt;
+              const std::optional<SourceMark> at = emptyMark(e.start_mark);
+              if (!at) return std::nullopt;
+              builder.Null(*at);
+              break;
+            }
+            if (value == "~" || value == "null" || value == "Null" || value == "NULL") {
+              builder.Null(markOf(e.start_mark));
+              break;
+            }
+          } else if (s.style != YAML_SINGLE_QUOTED_SCALAR_STYLE && s.style != YAML_DOUBLE_QUOTED_SCALAR_STYLE) {
+            return std::nullopt;
+          }
+          if (question && s.style != YAML_PLAIN_SCALAR_STYLE)
+            quoted.emplace_back(offsetOf(e.start_mark), offsetOf(e.end_mark));
+          builder.Scalar(markOf(e.start_mark), std::string(value));
+          break;
+        }
+        case YAML_SEQUENCE_START_EVENT:
+          if (e.data.sequence_start.anchor || e.data.sequence_start.tag) return std::nullopt;
+          if (flowDepth > 0 || e.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE) ++flowDepth;
+          builder.Open(markOf(e.start_mark), false);
+          break;
+        case YAML_MAPPING_START_EVENT:
+          if (e.data.mapping_start.anchor || e.data.mapping_start.tag) return std::nullopt;
+          if (flowDepth > 0 || e.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE) ++flowDepth;
+          builder.Open(markOf(e.start_mark), true);
+          break;
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT:
+          if (flowDepth > 0) --flowDepth;  // nothing in a flow collection is a block one
+          builder.Close();
+          break;
+        default: return std::nullopt;
+      }
+    }
+  } catch (const SceneFileError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -128,19 +379,8 @@ SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabe
   if (text.size() > limits.maxFileBytes)
     throw SceneFileError(fileLabel, {},
                          fmt::format("file is {} bytes, more than the limit of {}", text.size(), limits.maxFileBytes));
-  try {
-    std::istringstream stream(text);
-    YAML::Parser parser(stream);
-    DocumentChecker checker(fileLabel, limits.maxDepth);
-    parser.HandleNextDocument(checker);
-    if (parser.HandleNextDocument(checker))
-      throw SceneFileError(fileLabel, checker.DocumentStart(),
-                           "a scene file holds one YAML document; a second one starts here");
-    YAML::Node root = YAML::Load(text);
-    return Convert(root);
-  } catch (const YAML::Exception& e) {
-    throw SceneFileError(fileLabel, MarkOf(e.mark), "YAML syntax: " + e.msg);
-  }
+  if (std::optional<SceneValue> quick = ReadWithLibyaml(text, fileLabel, limits)) return std::move(*quick);
+  return ReadWithYamlCpp(text, fileLabel, limits);
 }
 
 SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits) {
@@ -158,6 +398,11 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
 }
 
 namespace {
+
+std::filesystem::path SceneRoot(const std::filesystem::path& sceneDirectory);
+bool Climbs(const std::filesystem::path& relative);
+std::filesystem::path ResolveUnderRoot(const std::filesystem::path& root, const std::filesystem::path& directory,
+                                       const std::filesystem::path& relative);
 
 // A template as its file writes it: instances read it again in their own place.
 struct TemplateSource {
@@ -211,9 +456,17 @@ class SceneReader final : public FieldParseContext {
     if (const SceneValue* include = root.Find("include")) {
       if (baseDir.empty()) Fail(*include, "this scene cannot include files");
       if (!include->IsList()) Fail(*include, "'include' must be a list of files");
+      std::filesystem::path root;
+      bool rootResolved = false;
       for (const SceneValue& item : include->items) {
         const std::string name = Text(item, "an included file");
-        const std::filesystem::path resolved = ResolveSceneFile(sceneDir, baseDir, name);
+        // The scene directory is resolved once for all the includes.
+        if (!Climbs(name) && !rootResolved) {
+          root = SceneRoot(sceneDir);
+          rootResolved = true;
+        }
+        const std::filesystem::path resolved =
+            Climbs(name) || root.empty() ? std::filesystem::path() : ResolveUnderRoot(root, baseDir, name);
         // Nothing of a file outside is read, so no message can show its content.
         if (resolved.empty())
           Fail(item, fmt::format("included file '{}' must be a relative path that stays inside the scene directory "
@@ -320,13 +573,20 @@ class SceneReader final : public FieldParseContext {
     Fail(name, fmt::format("no asset named '{}' under assets.{}", name.scalar, section));
   }
 
-  const ClassInfo* FindClass(std::string_view name) const override { return ClassRegistry::Global().Find(name); }
+  // The registry looks a name up one class at a time; a scene names few classes many times.
+  const ClassInfo* FindClass(std::string_view name) const override {
+    auto it = classes_.find(name);
+    if (it == classes_.end()) it = classes_.emplace(std::string(name), ClassRegistry::Global().Find(name)).first;
+    return it->second;
+  }
 
   void Raise(const SceneValue& at, const std::string& message) override {
-    throw SceneFileError(*file_, at.mark, context_.empty() ? message : context_ + ": " + message);
+    const std::string context = ContextText();
+    throw SceneFileError(*file_, at.mark, context.empty() ? message : context + ": " + message);
   }
 
  private:
+  enum class Context { Text, ObjectName, ObjectPath, Component, Field };
   // Field values for one component, as one place in a file writes them: its entry,
   // then the changes instances make to it, each read where it is written.
   struct FieldLayer {
@@ -399,7 +659,7 @@ class SceneReader final : public FieldParseContext {
   }
 
   void ReadAssets(const SceneValue& assets) {
-    context_ = "assets";
+    SetText("assets");
     if (!assets.IsMap()) Fail(assets, "expected a map with 'clips', 'avatars' and 'materials'");
     CheckKeys(assets, {"clips", "avatars", "materials"});
     auto merge = [&](std::vector<std::string>& into, const SceneValue& list, const char* what) {
@@ -415,7 +675,7 @@ class SceneReader final : public FieldParseContext {
       if (!materials->IsList()) Fail(*materials, "assets.materials must be a list");
       for (const auto& m : materials->items) scene_.materials.push_back(ReadMaterial(m));
     }
-    context_.clear();
+    SetText({});
   }
 
   template <class T>
@@ -440,7 +700,7 @@ class SceneReader final : public FieldParseContext {
     m.name = Text(*name, "a material name");
     for (const auto& other : scene_.materials)
       if (other.name == m.name) Fail(*name, fmt::format("two materials named '{}'", m.name));
-    context_ = "material '" + m.name + "'";
+    SetText("material '" + m.name + "'");
     auto eachEntry = [&](const char* key, auto&& f) {
       const SceneValue* map = v.Find(key);
       if (!map || map->IsNull()) return;
@@ -457,7 +717,7 @@ class SceneReader final : public FieldParseContext {
     if (const SceneValue* q = v.Find("renderQueue")) m.renderQueue = Number<int>(*q);
     if (const SceneValue* o = v.Find("textureOffset")) m.textureOffset = Number<glm::vec2>(*o);
     if (const SceneValue* t = v.Find("mainTexture")) m.mainTexture = Text(*t, "mainTexture");
-    context_.clear();
+    SetText({});
     return m;
   }
 
@@ -491,7 +751,7 @@ class SceneReader final : public FieldParseContext {
   // Reads one object entry (an instance entry stands for its template's root object,
   // changed by the entry) and queues its children.
   void ReadObject(const Work& w, std::vector<Work>& stack) {
-    context_.clear();
+    SetText({});
     file_ = w.file;
     if (w.depth > limits_.maxObjectDepth)
       Fail(*w.value, fmt::format("objects nested deeper than {} levels", limits_.maxObjectDepth));
@@ -538,7 +798,7 @@ class SceneReader final : public FieldParseContext {
       if (const SceneValue* change = ChildOverride(*f, JoinPath(PathFrom(f->root, w.parent), o.name)))
         overrides.push_back({change, f});
 
-    context_ = fmt::format("object '{}'", o.name);
+    SetContext(Context::ObjectName, &o.name);
     file_ = file;
     ReadPlacement(*v, o);
     for (const Override& over : overrides) {
@@ -571,7 +831,7 @@ class SceneReader final : public FieldParseContext {
     scene_.objects.push_back(std::move(o));
     if (w.parent >= 0) scene_.objects[w.parent].children.push_back(index);
     else (w.inTemplate ? scene_.templates : scene_.roots).push_back(index);
-    context_.clear();
+    SetText({});
     QueueChildren(w, *v, file, frame, index, std::span(overrides).first(opened), overrides, stack);
   }
 
@@ -685,7 +945,7 @@ class SceneReader final : public FieldParseContext {
 
   void CheckOverridesUsed(const Frame& f) {
     file_ = f.file;
-    context_.clear();
+    SetText({});
     if (const SceneValue* children = f.entry->Find("children"))
       for (std::size_t i = 0; i < f.childUses.size(); ++i)
         if (!f.childUses[i])
@@ -758,10 +1018,43 @@ class SceneReader final : public FieldParseContext {
     return (o->inTemplate ? "$" : "/") + path;
   }
 
+  void SetContext(Context kind, const std::string* name = nullptr, int object = -1, const ClassInfo* cls = nullptr,
+                  const FieldInfo* field = nullptr) {
+    contextKind_ = kind;
+    contextName_ = name;
+    contextObject_ = object;
+    contextClass_ = cls;
+    contextField_ = field;
+  }
+
+  void SetText(std::string text) {
+    context_ = std::move(text);
+    contextKind_ = Context::Text;
+  }
+
+  std::string ContextText() const {
+    switch (contextKind_) {
+      case Context::Text: return context_;
+      case Context::ObjectName: return fmt::format("object '{}'", *contextName_);
+      case Context::ObjectPath: return "object " + ObjectPath(contextObject_);
+      case Context::Component:
+      case Context::Field: break;
+    }
+    std::string where = fmt::format("object {}, component {}", ObjectPath(contextObject_), contextClass_->name);
+    if (chain_) {
+      const SourceMark at = chain_->entry->mark;
+      where = fmt::format("{} (instance of {} at {}:{}:{})", where, chain_->templateName, *chain_->file, at.line,
+                          at.column);
+    }
+    if (contextKind_ == Context::Field)
+      where = fmt::format("{}, field '{}' ({})", where, *contextName_, contextField_->ops->TypeName());
+    return where;
+  }
+
   void ResolveClasses() {
     for (const PendingComponent& p : pending_) {
       file_ = p.layers.front().file;
-      context_ = "object " + ObjectPath(p.object);
+      SetContext(Context::ObjectPath, nullptr, p.object);
       const SceneValue& v = *p.layers.front().value;
       if (!v.IsMap()) Fail(v, "a component is a map with a 'class' and its fields");
       const SceneValue* cls = v.Find("class");
@@ -772,38 +1065,32 @@ class SceneReader final : public FieldParseContext {
       if (!info->create) Fail(*cls, fmt::format("component class '{}' cannot be placed in a scene", name));
       scene_.objects[p.object].components[p.index].cls = info;
     }
-    context_.clear();
+    SetText({});
   }
 
   void ReadFields() {
     for (const PendingComponent& p : pending_) {
       ComponentData& data = scene_.objects[p.object].components[p.index];
-      const std::string where = fmt::format("object {}, component {}", ObjectPath(p.object), data.cls->name);
       for (auto layer = p.layers.begin(); layer != p.layers.end(); ++layer) {
         file_ = layer->file;
         chain_ = layer->chain;
-        const SourceMark at = chain_ ? chain_->entry->mark : SourceMark{};
-        ReadFieldLayer(*layer->value, data,
-                       chain_ ? fmt::format("{} (instance of {} at {}:{}:{})", where, chain_->templateName,
-                                            *chain_->file, at.line, at.column)
-                              : where,
-                       layer == p.layers.begin(), std::span(layer + 1, p.layers.end()));
+        ReadFieldLayer(*layer->value, data, p.object, layer == p.layers.begin(), std::span(layer + 1, p.layers.end()));
       }
     }
     chain_ = nullptr;
-    context_.clear();
+    SetText({});
   }
 
   // Reads the fields one layer sets and no later layer changes again: inside an
   // instance, a template's value that the instance replaces is not read.
-  void ReadFieldLayer(const SceneValue& v, ComponentData& data, const std::string& where, bool first,
+  void ReadFieldLayer(const SceneValue& v, ComponentData& data, int object, bool first,
                       std::span<const FieldLayer> later) {
     for (std::size_t i = 0; i < v.entries.size(); ++i) {
       const std::string& key = v.entries[i].first;  // not a structured binding: the lambda below captures it
       const SceneValue& value = v.entries[i].second;
       if (key == "class" && first) continue;
       if (std::any_of(later.begin(), later.end(), [&](const FieldLayer& l) { return l.value->Find(key); })) continue;
-      context_ = where;
+      SetContext(Context::Component, nullptr, object, data.cls);
       if (key == "enabled") {
         data.enabled = Number<bool>(value);
         continue;
@@ -815,7 +1102,7 @@ class SceneReader final : public FieldParseContext {
         Fail(KeyAt(v, i),
              fmt::format("unknown field '{}' (fields of {}: {})", key, data.cls->name, known.empty() ? "none" : known));
       }
-      context_ = fmt::format("{}, field '{}' ({})", where, key, field->ops->TypeName());
+      SetContext(Context::Field, &key, object, data.cls, field);
       data.fields.emplace_back(field, field->ops->Parse(value, *this));
     }
   }
@@ -828,8 +1115,16 @@ class SceneReader final : public FieldParseContext {
   const SceneLimits& limits_;
   SceneData& scene_;
   std::vector<PendingComponent> pending_;
+  // What messages name before their text: `context_` itself, or what it would be,
+  // composed only when a message is made.
+  Context contextKind_ = Context::Text;
+  const std::string* contextName_ = nullptr;  // an object's name, or a field's
+  int contextObject_ = -1;
+  const ClassInfo* contextClass_ = nullptr;
+  const FieldInfo* contextField_ = nullptr;
   std::string context_;
   std::map<std::string, TemplateSource, std::less<>> templateSources_;
+  mutable std::map<std::string, const ClassInfo*, std::less<>> classes_;  // FindClass's answers
   std::deque<Frame> frames_;      // every instance read, for the paths inside it
   const Frame* chain_ = nullptr;  // the instances the field values being read belong to
   std::string declaring_;         // the template being read, if any: it cannot contain itself
@@ -858,15 +1153,28 @@ SceneData ParseSceneFile(const std::filesystem::path& file, const std::string& s
   return scene;
 }
 
-std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirectory,
-                                       const std::filesystem::path& directory, const std::filesystem::path& relative) {
-  namespace fs = std::filesystem;
-  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return {};
-  for (const auto& part : relative)
-    if (part == "..") return {};
+namespace {
+
+// The scene directory with every link followed; empty when it cannot be told.
+std::filesystem::path SceneRoot(const std::filesystem::path& sceneDirectory) {
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fs::absolute(sceneDirectory, ec), ec);
+  std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(sceneDirectory, ec), ec);
   if (ec) return {};
+  return root;
+}
+
+bool Climbs(const std::filesystem::path& relative) {
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return true;
+  for (const auto& part : relative)
+    if (part == "..") return true;
+  return false;
+}
+
+// ResolveSceneFile under a root that SceneRoot gave.
+std::filesystem::path ResolveUnderRoot(const std::filesystem::path& root, const std::filesystem::path& directory,
+                                       const std::filesystem::path& relative) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
   // Links are followed as far as the path exists; the rest is taken as written.
   const fs::path resolved = fs::weakly_canonical(fs::absolute(directory / relative, ec), ec);
   if (ec) return {};
@@ -876,6 +1184,16 @@ std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirecto
     if (r == resolved.end() || *r != *part) return {};
   }
   return r == resolved.end() ? fs::path() : resolved;
+}
+
+}  // namespace
+
+std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirectory,
+                                       const std::filesystem::path& directory, const std::filesystem::path& relative) {
+  if (Climbs(relative)) return {};
+  const std::filesystem::path root = SceneRoot(sceneDirectory);
+  if (root.empty()) return {};
+  return ResolveUnderRoot(root, directory, relative);
 }
 
 }  // namespace cb

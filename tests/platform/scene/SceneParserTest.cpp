@@ -135,6 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"SelfInstance", "templates:\n  - name: A\n    children:\n      - instance: A\n", 4, 19,
                  "template 'A' would contain itself (A > A)"}));
 
+// Texts where libyaml and yaml-cpp part ways (a left-out value's place, columns after
+// non-ASCII text, '?' in flow collections, tabs, carriage returns, text over lines):
+// the reader gives yaml-cpp's marks and messages for them all.
+INSTANTIATE_TEST_SUITE_P(
+    Readings, SceneFileErrors,
+    ::testing::Values(
+        BadScene{"LeftOutValueAtTheNextToken", "objects:\n  - name:\n    tag: x\n", 3, 5,
+                 "an object name must be text"},
+        BadScene{"ColumnsCountBytes", "objects:\n  - {name: \xc3\xa9\xc3\xa9, layer: x}\n", 2, 25,
+                 "object '\xc3\xa9\xc3\xa9': expected an integer, found 'x'"},
+        BadScene{"QuestionMarkInFlowText", "objects:\n  - {name: A?B}\n", 2, 13, "YAML syntax: unknown token"},
+        BadScene{"ExplicitKeyInFlow", "objects:\n  - {name: A, tag: \"a?\"}\n  - {name: B, ? layer: x}\n", 3, 24,
+                 "object 'B': expected an integer"},
+        BadScene{"QuestionMarkInComment", "objects:\n  - name: A\n    tag: x # a comment?\n    layer: x\n", 4, 12,
+                 "object 'A': expected an integer"},
+        BadScene{"Tab", "objects:\n  - name: A\n    layer:\tx\n", 3, 12, "object 'A': expected an integer"},
+        BadScene{"CarriageReturns", "objects:\r\n  - name: A\r\n    layer: x\r\n", 3, 12,
+                 "object 'A': expected an integer"},
+        BadScene{"TextOverTwoLines", "objects:\n  - name: A\n    tag: 'x\n      y'\n    layer: x\n", 5, 12,
+                 "object 'A': expected an integer"}));
+
 TEST(SceneFileErrorsExtra, AComponentReferenceNeedsThatComponent) {
   RegisterTestComponents();
   try {
