@@ -47,6 +47,11 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
     clock.UseLocaleDesignators();
   }
   world_->SetTraceSink([this](const TraceEvent& e) { OnEvent(e); });
+  if (options_.coverage) {
+    coverage_ = std::make_unique<Coverage>();
+    world_->SetInvokeObserver(
+        [this](const Component& c, const MethodInfo& m) { ++coverage_->calls[c.Class().name][m.name]; });
+  }
 }
 
 Session::~Session() {
@@ -86,19 +91,22 @@ std::string StructuredFields(std::string_view kind, std::string_view text) {
 
 }  // namespace
 
-std::string Session::FormatLine(std::string_view kind, std::string_view text) const {
+std::string Session::FormatLine(std::string_view kind, std::string_view text,
+                                std::optional<std::string_view> fields) const {
   const double time = world_->Time().unscaledTime;
   if (options_.format == OutputFormat::Jsonl) {
     return fmt::format("{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":{},\"text\":{}{}}}",
                        JsonQuote(options_.file), line_, world_->FrameCount(), time, JsonQuote(kind), JsonQuote(text),
-                       StructuredFields(kind, text));
+                       fields ? std::string(*fields) : StructuredFields(kind, text));
   }
   if (kind == "command") return fmt::format("[{:8.3f}s] > {}", time, text);
   if (kind == "note") return fmt::format("[{:8.3f}s] ## {}", time, text);
   return fmt::format("[{:8.3f}s] {} {}", time, kind, text);
 }
 
-void Session::Emit(std::string_view kind, std::string_view text) { sink_ << FormatLine(kind, text) << '\n'; }
+void Session::Emit(std::string_view kind, std::string_view text, std::optional<std::string_view> fields) {
+  sink_ << FormatLine(kind, text, fields) << '\n';
+}
 
 void Session::OnEvent(const TraceEvent& e) {
   switch (e.kind) {
@@ -113,6 +121,12 @@ void Session::OnEvent(const TraceEvent& e) {
       if (++faultCount_ <= kFaultsKept) faults_.push_back(e.text);
       break;
     case TraceKind::Store: NoteWrite(e.text); break;
+    case TraceKind::SceneLoad:
+      if (coverage_) {
+        ++coverage_->scenes[e.text];
+        sceneToScan_ = true;
+      }
+      break;
     default: break;
   }
   if (!options_.trace) return;
@@ -123,7 +137,11 @@ void Session::OnEvent(const TraceEvent& e) {
   Emit(kind, e.text);
 }
 
-void Session::StepFrame() { world_->Step(1.0 / options_.fps); }
+void Session::StepFrame() {
+  world_->Step(1.0 / options_.fps);
+  if (!watches_.empty()) CheckWatches();
+  if (sceneToScan_) ScanLoadedScene();
+}
 
 void Session::RunFrames(std::int64_t count) {
   for (std::int64_t i = 0; i < count; ++i) StepFrame();
@@ -172,6 +190,7 @@ Outcome Session::Execute(const Command& c) {
     std::istringstream lines(captured.str());
     for (std::string line; std::getline(lines, line);) Emit("output", line);
   }
+  if (coverage_) NoteOfferedButtons();
   return Finish(std::move(outcome));
 }
 
