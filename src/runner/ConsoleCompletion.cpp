@@ -69,15 +69,16 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // Candidates as typed back: quoted when the name needs quotes or the word was
-// begun with one.
-std::string AsTyped(std::string_view name, bool quoted) {
-  if (!quoted) return QuoteArgument(name);
+// begun with one. A name that goes on (a path with children) leaves its quote open,
+// so that the next name can be typed inside it.
+std::string AsTyped(std::string_view name, bool quoted, bool finished) {
+  if (!quoted && !name.empty() && name.find_first_of(" \t\"#\\") == std::string_view::npos) return std::string(name);
   std::string out = "\"";
   for (char c : name) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
-  return out + "\"";
+  return finished ? out + "\"" : out;
 }
 
 class Completer {
@@ -94,7 +95,7 @@ class Completer {
     found_.erase(
         std::unique(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
         found_.end());
-    for (const auto& [name, finished] : found_) out.candidates.push_back(AsTyped(name, typed_.quoted));
+    for (const auto& [name, finished] : found_) out.candidates.push_back(AsTyped(name, typed_.quoted, finished));
     out.finished = found_.size() != 1 || found_.front().second;
     return out;
   }

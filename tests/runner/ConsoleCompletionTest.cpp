@@ -41,6 +41,7 @@ TEST_F(ConsoleCompletionTest, OffersWhatTheWordsPlaceTakes) {
       {"press \"/Canvas/Level", {"\"/Canvas/Level 3 (locked)\""}},
       {"press \"/Canvas/Level 3 (", {"\"/Canvas/Level 3 (locked)\""}},
       {"press \"/Canvas/Pl", {"\"/Canvas/Play\""}},  // begun with a quote, closed with one
+      {"press \"/Canvas/Pa", {"\"/Canvas/Panel"}},   // ... unless more names may follow inside it
       {"tree /Nowhere/", {}},
       {"press Pl", {"Play"}},  // bare names
       {"show Tw", {"Twin"}},   // two of that name, offered once

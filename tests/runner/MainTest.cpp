@@ -432,9 +432,9 @@ TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
 
 TEST_F(MainTest, AConsoleRecordingPlaysBackWithRunAndTabsThroughAPipeAreBlanks) {
   const std::string file = (dir / "recorded.scn").string();
-  const ProgramRun console = Cellbreak("play --fresh-store " + Scenes(),
-                                       "scene Menu\\nrecord " + file +
-                                           "\\npress\\t/Canvas/Play\\nexpect scene Broken\\nexpect scene Menu\\n");
+  const ProgramRun console =
+      Cellbreak("play --fresh-store " + Scenes(),
+                "scene Menu\\nrecord " + file + "\\npress\\t/Canvas/Play\\nexpect scene Broken\\nexpect scene Menu\\n");
   EXPECT_EQ(console.exit, 1) << console.output;  // the failed expectation, left out of the file
   EXPECT_NE(console.output.find("wrote " + file + " (2 commands)"), std::string::npos) << console.output;
   const ProgramRun played = Cellbreak("run " + Scenes() + " " + file);
@@ -459,8 +459,7 @@ TEST_F(MainTest, CoverageWritesItsFileAndPrintsTheSummary) {
   std::ifstream in(json);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("\"scenes\": {\"loaded\": {\"Menu\": 1}, \"not_loaded\": [\"Broken\"]}"),
-            std::string::npos)
+  EXPECT_NE(text.str().find("\"scenes\": {\"loaded\": {\"Menu\": 1}, \"not_loaded\": [\"Broken\"]}"), std::string::npos)
       << text.str();
   EXPECT_NE(text.str().find("\"Menu\": {\"offered\": [\"/Canvas/Play\"], \"pressed\": [\"/Canvas/Play\"], "
                             "\"not_pressed\": []}"),
@@ -470,8 +469,8 @@ TEST_F(MainTest, CoverageWritesItsFileAndPrintsTheSummary) {
 
   // A level manager's scene counts the level in the store as played.
   const std::string level = Write("level.scn", "set MyCurrentLevel_First 3\nscene GamePlaykyn\n");
-  const ProgramRun played = Cellbreak("run --coverage " + json + " --scenes '" + std::string(CELLBREAK_SOURCE_DIR) +
-                                      "/scenes' " + level);
+  const ProgramRun played =
+      Cellbreak("run --coverage " + json + " --scenes '" + std::string(CELLBREAK_SOURCE_DIR) + "/scenes' " + level);
   EXPECT_EQ(played.exit, 0) << played.output;
   EXPECT_NE(played.output.find("  prison campaign: 1 of 35 levels played (not played: 0, 1, 2, 4, 5,"),
             std::string::npos)
