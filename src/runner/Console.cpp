@@ -1,5 +1,6 @@
 #include "runner/Console.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -123,6 +124,7 @@ bool Console::Handle(std::string line, bool remember) {
     for (std::size_t i = 0; i < history_.size(); ++i) out_ << fmt::format("{:4}  {}\n", i + 1, history_[i]);
     return true;
   }
+  const std::uint64_t framesBefore = session_.Frames();
   const Outcome outcome = session_.Execute(*command);
   const bool check = command->Kind() == VerbKind::Check;
   if (!outcome.ok) {
@@ -137,6 +139,12 @@ bool Console::Handle(std::string line, bool remember) {
   const VerbKind kind = command->Kind();
   if (recording_ && outcome.ok && (kind == VerbKind::Action || kind == VerbKind::Check) && !command->Is<cmd::Trace>()) {
     recording_->lines.push_back(command->Is<cmd::Note>() ? "## " + command->text : command->text);
+    ++recording_->commands;
+  } else if (recording_ && !outcome.ok && session_.Frames() > framesBefore) {
+    // A failed command that ran frames (a wait until that timed out) is left out,
+    // but its frames stay, so that what follows plays at the same time.
+    recording_->lines.push_back(
+        fmt::format("frames {}  # the frames of: {}", session_.Frames() - framesBefore, command->text));
     ++recording_->commands;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "runner/Coverage.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 

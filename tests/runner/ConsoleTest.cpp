@@ -49,30 +49,24 @@ class ConsoleTest : public ::testing::Test {
 
 TEST_F(ConsoleTest, ARecordingKeepsWhatSucceededAndPlaysBackAsAScenario) {
   const std::string f = file.string();
-  Play(
-      "scene Menu\n"
-      "set Lock2 4\n"
-      "record " +
-      f +
-      "\n"
-      "record " +
-      f +
-      "\n"  // already recording
-      "press Play\n"
-      "expect field Probe.count 2\n"
-      "expect field Probe.count 5\n"          // failed: left out
-      "press /Canvas/Nope\n"                  // failed: left out
-      "press \"/Canvas/Level 3 (locked)\"\n"  // refused: left out
-      "tree\n"                                // an inspection: left out
-      "trace on\n"
-      "## the second part\n"
-      "call Probe.Add 1   # a comment is left behind\n"
-      "!5\n"  // the history's press, played again
-      "wait until field Probe.count 5 1\n"
-      "record off\n"
-      "press Play\n");
+  const std::string record = "record " + f + "\n";
+  Play("scene Menu\nset Lock2 4\n" + record + record +  // the second: already recording
+       "press Play\n"
+       "expect field Probe.count 2\n"
+       "expect field Probe.count 5\n"          // failed: left out
+       "press /Canvas/Nope\n"                  // failed: left out
+       "press \"/Canvas/Level 3 (locked)\"\n"  // refused: left out
+       "tree\n"                                // an inspection: left out
+       "trace on\n"
+       "## the second part\n"
+       "call Probe.Add 1   # a comment is left behind\n"
+       "!5\n"  // the history's press, played again
+       "wait until field Probe.count 5 1\n"
+       "wait until field Probe.count 9 0.05\n"  // timed out: only its frames are kept
+       "record off\n"
+       "press Play\n");
   EXPECT_NE(err.str().find("error: recording to " + f + " already"), std::string::npos) << err.str();
-  EXPECT_NE(out.str().find("wrote " + f + " (6 commands)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("wrote " + f + " (7 commands)"), std::string::npos) << out.str();
   EXPECT_EQ(ReadFile(file),
             "# Recorded in the cellbreak console: the commands that succeeded, as typed.\n"
             "set Lock2 4\n"  // the store as it was, then a fresh load of the scene
@@ -82,13 +76,15 @@ TEST_F(ConsoleTest, ARecordingKeepsWhatSucceededAndPlaysBackAsAScenario) {
             "## the second part\n"
             "call Probe.Add 1\n"
             "press Play\n"
-            "wait until field Probe.count 5 1\n");
+            "wait until field Probe.count 5 1\n"
+            "frames 3  # the frames of: wait until field Probe.count 9 0.05\n");
 
   ScenarioOptions options;
   options.scenes = test::RunnerFixtureScenes();
   const ScenarioResult played = Scenario::Run(Script::Load(file), options);
   EXPECT_TRUE(played.passed) << played.output;
-  EXPECT_EQ(played.commandsRun, 8u);
+  EXPECT_EQ(played.commandsRun, 9u);
+  EXPECT_EQ(played.frames, 1u + 3u + 3u);  // the load, a frame for each action, the kept frames
 }
 
 TEST_F(ConsoleTest, LeavingWritesTheRecordingAndScriptsRefuseTheCommand) {
