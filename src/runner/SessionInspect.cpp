@@ -199,7 +199,13 @@ Outcome Session::Run(const cmd::Volumes&) {
 }
 
 Outcome Session::Run(const cmd::Inputs&) {
-  const TouchInput& input = world_->Service<TouchInput>();
+  // Looked at, not made: an inspection leaves the game as it was.
+  const TouchInput* found = world_->FindService<TouchInput>();
+  if (!found) {
+    *out_ << "(no input set or read yet)\npointer up at 0 0\n";
+    return Outcome::Ok();
+  }
+  const TouchInput& input = *found;
   const auto note = [](const TouchInput::Name& n) {
     return n.read && n.set ? std::string()
            : n.read        ? std::string(" (read by the game, never set)")

@@ -43,8 +43,7 @@ TEST(CoverageTest, FilesMergeAndTheReportsSayWhatWasNotReached) {
   EXPECT_EQ(summary.find("Text:"), std::string::npos) << summary;
 
   const std::string json = a.Json(buildList);
-  EXPECT_NE(json.find("\"prison\": {\"played\": [0,1,34], \"of\": 35, \"not_played\": [2,"), std::string::npos)
-      << json;
+  EXPECT_NE(json.find("\"prison\": {\"played\": [0,1,34], \"of\": 35, \"not_played\": [2,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"Probe\": {\"called\": {\"Add\": 3, \"Bump\": 1}, \"not_called\": [\"LoadNext\","),
             std::string::npos)
       << json;

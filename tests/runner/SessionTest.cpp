@@ -582,6 +582,10 @@ TEST_F(SessionTest, VolumesInputsAndTreeShowWhatTheSceneHolds) {
 
   // The goal's probe reads the "Fire" button every frame; the axis is only set.
   world().FindPath("/Goal")->SetActive(true);
+  out.str("");
+  Ok("inputs");  // nothing has touched the controls: looking does not make them
+  EXPECT_EQ(out.str(), "(no input set or read yet)\npointer up at 0 0\n");
+  EXPECT_EQ(world().FindService<TouchInput>(), nullptr);
   Ok("input axis Horizontal 0.5");
   Ok("frames 1");
   out.str("");
