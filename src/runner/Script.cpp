@@ -906,7 +906,7 @@ std::string HelpText(std::string_view topic) {
       "Objects: /Path/From/Root | Name (first of that name in scene order) | @Class |\n"
       "  @Class.field | @Class.field[i] (the object a field of the first such component refers to)\n"
       "At the top of a file: skip \"REASON\" (not played) | xfail \"REASON\" (expected to fail)\n"
-      "'help COMMAND' tells more.\n";
+      "'help COMMAND' tells more; in the console at a terminal, Tab completes what you type.\n";
   return out;
 }
 
