@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 WERROR    ?= OFF
 
-.PHONY: all deps configure build test test-web screenshot run bench soak sanitize clang format format-check tidy fuzz clean
+.PHONY: all deps configure build test test-web screenshot run coverage bench soak sanitize clang format format-check tidy fuzz clean
 
 all: build
 
@@ -45,10 +45,16 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target cellbreak
 	$(BUILD)/cellbreak run --trace scenarios/demo.scn
 
+# What the scenarios reach of the game: scenes, levels, buttons and named methods,
+# summarised on stdout and in full in $(BUILD)/coverage.json.
+coverage: configure
+	cmake --build $(BUILD) -j $(JOBS) --target cellbreak
+	$(BUILD)/cellbreak run -j $(JOBS) --coverage $(BUILD)/coverage.json scenarios/
+
 bench: build
 	$(BUILD)/bench/cellbreak_bench
 
-.PHONY: all deps configure build test test-web screenshot run bench soak sanitize clang format format-check tidy fuzz clean
+.PHONY: all deps configure build test test-web screenshot run coverage bench soak sanitize clang format format-check tidy fuzz clean
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -166,7 +166,21 @@ struct Keys : InspectionVerb {};
 struct Methods : InspectionVerb {
   const ClassInfo* cls = nullptr;
 };
-struct Buttons : InspectionVerb {};
+struct Buttons : InspectionVerb {
+  bool all = false;  // every button, with why it cannot be pressed now
+};
+struct Volumes : InspectionVerb {};
+struct Inputs : InspectionVerb {};
+// Prints each change of a field in the trace, once a frame; `unwatch` stops one
+// watch, `watch off` all of them.
+struct Watch {
+  std::string object;  // empty: the first component of the class, or a class-wide value
+  const ClassInfo* cls = nullptr;
+  const FieldInfo* field = nullptr;  // null for a class-wide value
+  std::string fieldName;             // "Class.field"
+  bool stop = false;                 // unwatch
+  bool all = false;                  // watch off: every watch
+};
 struct Trace {
   bool on = false;
 };
@@ -175,6 +189,10 @@ struct Snapshot {
   std::string file;
 };
 struct History : ConsoleVerb {};
+// Writes the commands that succeed from now on as a scenario file.
+struct Record : ConsoleVerb {
+  std::string file;  // empty: stop and write it
+};
 struct Quit : ConsoleVerb {};
 
 template <class T>
@@ -189,7 +207,8 @@ using CommandBody =
     std::variant<cmd::Note, cmd::Scene, cmd::Press, cmd::Tap, cmd::Call, cmd::Wait, cmd::WaitUntil, cmd::Frames,
                  cmd::Set, cmd::InputButton, cmd::InputAxis, cmd::InputPointer, cmd::Enter, cmd::Move, cmd::Drive,
                  cmd::Aim, cmd::Fire, cmd::Kill, cmd::Hurt, cmd::Spawn, cmd::Expect, cmd::Help, cmd::Tree, cmd::Show,
-                 cmd::Store, cmd::Keys, cmd::Methods, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit>;
+                 cmd::Store, cmd::Keys, cmd::Methods, cmd::Buttons, cmd::Trace, cmd::Snapshot, cmd::History, cmd::Quit,
+                 cmd::Volumes, cmd::Inputs, cmd::Watch, cmd::Record>;
 
 struct Command {
   int line = 0;

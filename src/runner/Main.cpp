@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/ProgressStore.h"
 #include "runner/Console.h"
+#include "runner/Coverage.h"
 #include "runner/GameClasses.h"
 #include "runner/JUnitReport.h"
 #include "runner/Scenario.h"
@@ -62,12 +64,15 @@ constexpr const char* kUsage =
     "                     diagnostics\n"
     "  --trace-filter KINDS  trace only these kinds of events, between commas: scene, store,\n"
     "                     show (and hide), label, sound, ad, url, log, timescale, volume,\n"
-    "                     fault, app (implies --trace; commands are still shown)\n"
+    "                     fault, app, watch (implies --trace; commands are still shown)\n"
     "  --format text|jsonl  the output format (default text)\n"
     "  -j N               play N scenario files at once, each in its own world\n"
     "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
     "  --snapshots DIR    for every failed file, write the drawing of the game at the failure\n"
     "                     to DIR (FILE-LINE.svg; the JUnit case names it as an attachment)\n"
+    "  --coverage FILE    run: write what the files reached of the game to FILE (JSON) and\n"
+    "                     print its summary: scenes loaded, levels played per campaign,\n"
+    "                     buttons pressed of those offered, named methods called per class\n"
     "  --port N           serve: the port (default 8080; 0 picks a free one)\n"
     "  --bind ADDRESS     serve: listen on ADDRESS instead of 127.0.0.1 only (anyone who can\n"
     "                     reach it and has the printed token can drive the game)\n"
@@ -93,6 +98,7 @@ struct CommandLine {
   int jobs = 1;
   std::optional<std::string> junit;
   std::optional<std::string> snapshots;
+  std::optional<std::string> coverage;
   int port = 8080;
   std::string bind = "127.0.0.1";
   bool help = false;
@@ -125,6 +131,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   CLI::Option* junitOption = app.add_option("--junit", junit);
   std::string snapshots;
   CLI::Option* snapshotsOption = app.add_option("--snapshots", snapshots);
+  std::string coverage;
+  CLI::Option* coverageOption = app.add_option("--coverage", coverage);
   CLI::App* run = app.add_subcommand("run");
   run->add_option("files", cl.files);
   app.add_subcommand("play");
@@ -148,13 +156,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     if (!cl.clock) throw UsageError{"--clock: '" + clock + "' is no date and time of the form 2026-12-23T15:07"};
   }
   if (snapshotsOption->count()) cl.snapshots = snapshots;
+  if (coverageOption->count()) cl.coverage = coverage;
   cl.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Text;
   if (traceFilterOption->count()) {
     // The names a tester thinks in: "show" is both show and hide, "ad" an advert.
     const std::vector<std::pair<std::string, std::vector<std::string>>> known = {
         {"scene", {"scene"}},         {"store", {"store"}},   {"show", {"show", "hide"}}, {"label", {"label"}},
         {"sound", {"sound"}},         {"ad", {"advert"}},     {"url", {"url"}},           {"log", {"log"}},
-        {"timescale", {"timescale"}}, {"volume", {"volume"}}, {"fault", {"fault"}},       {"app", {"app"}}};
+        {"timescale", {"timescale"}}, {"volume", {"volume"}}, {"fault", {"fault"}},       {"app", {"app"}},
+        {"watch", {"watch"}}};
     std::string names;
     for (const auto& [name, kinds] : known) names += (names.empty() ? "" : ", ") + name;
     std::size_t at = 0;
@@ -176,6 +186,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (cl.mode == CommandLine::Mode::Serve && cl.freshStore)
     throw UsageError{"serve gives every page a fresh store unless --store FILE is given"};
   if (cl.mode != CommandLine::Mode::Run && cl.snapshots) throw UsageError{"--snapshots is for 'cellbreak run'"};
+  if (cl.mode != CommandLine::Mode::Run && cl.coverage) throw UsageError{"--coverage is for 'cellbreak run'"};
   if (cl.store && cl.freshStore) throw UsageError{"--store and --fresh-store exclude each other"};
   if (cl.jobs > 1 && cl.store)
     throw UsageError{"-j and --store exclude each other: the files would play on one store at once"};
@@ -277,6 +288,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.traceKinds = cl.traceKinds;
   options.format = cl.format;
   if (cl.clock) options.clock = *cl.clock;
+  options.coverage = cl.coverage.has_value();
   if (cl.snapshots) {
     std::error_code ec;
     std::filesystem::create_directories(*cl.snapshots, ec);
@@ -350,6 +362,19 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   if (cl.format == OutputFormat::Text && scripts.size() > 1)
     std::cout << fmt::format("{} of {} scenario files passed{}\n", scripts.size() - failed - skipped, scripts.size(),
                              skipped ? fmt::format(", {} skipped", skipped) : std::string());
+  if (cl.coverage) {
+    Coverage all;
+    for (const ScenarioResult& r : results) all.Merge(r.coverage);
+    std::ofstream file(*cl.coverage, std::ios::binary | std::ios::trunc);
+    file << all.Json(scenes->Names());
+    file.close();
+    if (!file) {
+      std::cerr << fmt::format("cellbreak: cannot write the coverage file {}\n", *cl.coverage);
+      return kExitUsage;
+    }
+    if (cl.format == OutputFormat::Text)
+      std::cout << all.Summary(scenes->Names()) << "(written to " << *cl.coverage << ")\n";
+  }
   if (cl.junit) {
     std::string error;
     if (!JUnitReport::Write(*cl.junit, results, started, &error)) {

@@ -74,6 +74,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     so.format = options.format;
     so.clock = options.clock;
     so.file = script.file;
+    so.coverage = options.coverage;
     Session session(so, out);
     for (const Command& command : script.commands) {
       ++result.commandsRun;
@@ -111,6 +112,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
         else out << result.failure << '\n';
       }
     }
+    if (const Coverage* coverage = session.GetCoverage()) result.coverage = *coverage;
     result.simulatedSeconds = session.SimulatedSeconds();
     result.frames = session.Frames();
   }

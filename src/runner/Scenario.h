@@ -28,6 +28,7 @@ struct ScenarioOptions {
   LocalDateTime clock = DeviceClock::kDefaultFixed;
   // Where a failed file leaves the drawing of its world at the failure; empty: nowhere.
   std::string snapshotDir;
+  bool coverage = false;  // gather what the file reached of the game
 };
 
 struct ScenarioResult {
@@ -51,6 +52,7 @@ struct ScenarioResult {
   double simulatedSeconds = 0;  // game time played (unscaled)
   double realSeconds = 0;
   std::uint64_t frames = 0;
+  Coverage coverage;  // when the options ask for it
 };
 
 class Scenario {

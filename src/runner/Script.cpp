@@ -354,6 +354,25 @@ void CheckTimeToWait(double seconds, std::string_view what) {
     Fail(fmt::format("{} is at most {:.0f} seconds (about 115 days), not {}", what, kMaxWaitSeconds, seconds));
 }
 
+// `[OBJECT] Class.field` of watch and unwatch: an instance field, or a class-wide value
+// without an object.
+cmd::Watch WatchedField(const std::vector<std::string>& args, bool stop) {
+  cmd::Watch watch;
+  watch.stop = stop;
+  if (args.size() == 2) watch.object = ObjectArg(args[0]);
+  watch.fieldName = args.back();
+  auto [clsName, fieldName] = SplitMember(watch.fieldName, "field");
+  watch.cls = ClassRegistry::Global().Find(clsName);
+  const bool classWide = ClassWideValues::Find(watch.fieldName) != nullptr;
+  if (!watch.cls && !classWide) Fail(fmt::format("unknown class '{}'", clsName));
+  watch.field = watch.cls ? watch.cls->FindField(fieldName) : nullptr;
+  if (!watch.field && !classWide)
+    Fail(fmt::format("class {} has no field '{}' and no class-wide value of that name", clsName, fieldName));
+  if (!watch.field && !watch.object.empty())
+    Fail(fmt::format("{} is a class-wide value: it takes no object", watch.fieldName));
+  return watch;
+}
+
 // One verb of the language: what 'help' says of it and how its arguments parse.
 // What it does is the Session's Run for the struct it parses into.
 struct VerbSpec {
@@ -598,7 +617,42 @@ const VerbSpec kVerbs[] = {
        return methods;
      }},
     {"keys", "keys", "Every store key the game uses, with its value now and what it means.", NoArguments<cmd::Keys>},
-    {"buttons", "buttons", "Every button a player could press now, with its wiring.", NoArguments<cmd::Buttons>},
+    {"buttons", "buttons [--all]",
+     "Every button a player could press now, with its label and wiring; with --all every\n"
+     "button of the scene, and why each that cannot be pressed now cannot (as 'press' says).",
+     [](const Words& w) -> CommandBody {
+       w.Arity(0, 1);
+       if (!w.args.empty() && w.args[0] != "--all") w.Usage();
+       cmd::Buttons buttons;
+       buttons.all = !w.args.empty();
+       return buttons;
+     }},
+    {"volumes", "volumes",
+     "Every trigger volume of the scene: its path, armed or off (and why), and the\n"
+     "components on it that its enters and exits reach.",
+     NoArguments<cmd::Volumes>},
+    {"inputs", "inputs",
+     "The touch-control buttons and axes: those set and those the game read in this scene,\n"
+     "with their values now, and the pointer.",
+     NoArguments<cmd::Inputs>},
+    {"watch", "watch [OBJECT] Class.field | watch off",
+     "Print each change of the field in the trace (kind \"watch\"), checked once a frame:\n"
+     "OBJECT's component, else the first of the class, or a class-wide value. 'watch off'\n"
+     "stops every watch.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 2);
+       if (w.args.size() == 1 && w.args[0] == "off") {
+         cmd::Watch off;
+         off.all = true;
+         return off;
+       }
+       return WatchedField(w.args, false);
+     }},
+    {"unwatch", "unwatch [OBJECT] Class.field", "Stop watching the field.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 2);
+       return WatchedField(w.args, true);
+     }},
     {"trace", "trace on|off", "Print every event as it happens, or stop.",
      [](const Words& w) -> CommandBody {
        w.Arity(1, 1);
@@ -617,6 +671,16 @@ const VerbSpec kVerbs[] = {
      }},
     {"history", "history", "The commands typed so far; !N runs number N again, !! the last one.",
      NoArguments<cmd::History>},
+    {"record", "record FILE.scn | record off",
+     "Write the commands that succeed from now on, with the expectations typed, as a\n"
+     "scenario file that 'cellbreak run' plays; 'record off' (or leaving) writes it.",
+     [](const Words& w) -> CommandBody {
+       w.Arity(1, 1);
+       if (w.args[0] == "off") return cmd::Record{};
+       cmd::Record record;
+       record.file = w.args[0];
+       return record;
+     }},
     {"quit", "quit", "Leave the console (also: exit, end of input).", NoArguments<cmd::Quit>},
     {"exit", "quit", "", NoArguments<cmd::Quit>},
 };
@@ -628,6 +692,18 @@ const VerbSpec* FindVerb(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string> VerbNames() {
+  std::vector<std::string> names;
+  for (const VerbSpec& v : kVerbs) names.emplace_back(v.name);
+  return names;
+}
+
+std::vector<std::string> ConditionNames() {
+  return {"not",      "scene",     "store",  "active", "inactive", "shown", "hidden",      "exists",   "text",
+          "fill",     "timescale", "volume", "field",  "state",    "param", "enabled",     "disabled", "near",
+          "position", "count",     "ad",     "log",    "url",      "sound", "interactable"};
+}
 
 SceneNamesForParsing::SceneNamesForParsing(const std::vector<std::string>& names) : previous_(sceneNames) {
   sceneNames = &names;
@@ -880,7 +956,7 @@ std::string HelpText(std::string_view topic) {
       "Objects: /Path/From/Root | Name (first of that name in scene order) | @Class |\n"
       "  @Class.field | @Class.field[i] (the object a field of the first such component refers to)\n"
       "At the top of a file: skip \"REASON\" (not played) | xfail \"REASON\" (expected to fail)\n"
-      "'help COMMAND' tells more.\n";
+      "'help COMMAND' tells more; in the console at a terminal, Tab completes what you type.\n";
   return out;
 }
 

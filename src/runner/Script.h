@@ -111,6 +111,11 @@ std::optional<std::int64_t> ParseInteger(std::string_view text);
 // A list of numbers "[1, 2.5, 3]" (blanks anywhere between); nullopt when it is none.
 std::optional<std::vector<double>> ParseVector(std::string_view text);
 
+// The verbs of the language and the console, and the kinds of condition that
+// 'expect' and 'wait until' take (for the console's completion).
+std::vector<std::string> VerbNames();
+std::vector<std::string> ConditionNames();
+
 // The help text: every command, or one command in detail.
 std::string HelpText(std::string_view topic = {});
 

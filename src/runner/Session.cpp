@@ -47,6 +47,11 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
     clock.UseLocaleDesignators();
   }
   world_->SetTraceSink([this](const TraceEvent& e) { OnEvent(e); });
+  if (options_.coverage) {
+    coverage_ = std::make_unique<Coverage>();
+    world_->SetInvokeObserver(
+        [this](const Component& c, const MethodInfo& m) { ++coverage_->calls[c.Class().name][m.name]; });
+  }
 }
 
 Session::~Session() {
@@ -86,19 +91,22 @@ std::string StructuredFields(std::string_view kind, std::string_view text) {
 
 }  // namespace
 
-std::string Session::FormatLine(std::string_view kind, std::string_view text) const {
+std::string Session::FormatLine(std::string_view kind, std::string_view text,
+                                std::optional<std::string_view> fields) const {
   const double time = world_->Time().unscaledTime;
   if (options_.format == OutputFormat::Jsonl) {
     return fmt::format("{{\"file\":{},\"line\":{},\"frame\":{},\"time\":{:.3f},\"kind\":{},\"text\":{}{}}}",
                        JsonQuote(options_.file), line_, world_->FrameCount(), time, JsonQuote(kind), JsonQuote(text),
-                       StructuredFields(kind, text));
+                       fields ? std::string(*fields) : StructuredFields(kind, text));
   }
   if (kind == "command") return fmt::format("[{:8.3f}s] > {}", time, text);
   if (kind == "note") return fmt::format("[{:8.3f}s] ## {}", time, text);
   return fmt::format("[{:8.3f}s] {} {}", time, kind, text);
 }
 
-void Session::Emit(std::string_view kind, std::string_view text) { sink_ << FormatLine(kind, text) << '\n'; }
+void Session::Emit(std::string_view kind, std::string_view text, std::optional<std::string_view> fields) {
+  sink_ << FormatLine(kind, text, fields) << '\n';
+}
 
 void Session::OnEvent(const TraceEvent& e) {
   switch (e.kind) {
@@ -113,7 +121,13 @@ void Session::OnEvent(const TraceEvent& e) {
       if (++faultCount_ <= kFaultsKept) faults_.push_back(e.text);
       break;
     case TraceKind::Store: NoteWrite(e.text); break;
-    case TraceKind::SceneLoad: sceneBeforeFirstFrame_ = true; break;
+    case TraceKind::SceneLoad:
+      sceneBeforeFirstFrame_ = true;
+      if (coverage_) {
+        ++coverage_->scenes[e.text];
+        sceneToScan_ = true;
+      }
+      break;
     default: break;
   }
   if (!options_.trace) return;
@@ -125,19 +139,13 @@ void Session::OnEvent(const TraceEvent& e) {
 }
 
 void Session::StepFrame() {
-  sceneBeforeFirstFrame_ = false;
-  world_->Step(1.0 / options_.fps);
-}
-
-bool Session::FinishSceneLoads() {
-  // A splash scene that loads the next at its first frame is a chain of a few; a
-  // scene that loads itself at every first frame would never be drawn for long.
-  constexpr int kMostLoadsInARow = 100;
-  for (int loads = 0; sceneBeforeFirstFrame_; ++loads) {
-    if (loads == kMostLoadsInARow) return false;
-    StepFrame();
-  }
-  return true;
+  case TraceKind::SceneLoad:
+    sceneBeforeFirstFrame_ = true;
+    if (coverage_) {
+      ++coverage_->scenes[e.text];
+      sceneToScan_ = true;
+    }
+    break;
 }
 
 void Session::RunFrames(std::int64_t count) {
@@ -189,6 +197,7 @@ Outcome Session::Execute(const Command& c) {
     std::istringstream lines(captured.str());
     for (std::string line; std::getline(lines, line);) Emit("output", line);
   }
+  if (coverage_) NoteOfferedButtons();
   return Finish(std::move(outcome));
 }
 

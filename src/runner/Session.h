@@ -13,8 +13,8 @@
 //
 // Its units: Session.cpp (frames, output, running a command), SessionNames.cpp
 // (the language's object names), SessionCommands.cpp (the actions),
-// SessionConditions.cpp (expect, wait until) and SessionInspect.cpp (help, tree,
-// show, store, buttons).
+// SessionConditions.cpp (expect, wait until), SessionInspect.cpp (help, tree,
+// show, store, buttons, volumes, inputs) and SessionWatch.cpp (watch).
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "platform/engine/services/DeviceClock.h"
+#include "platform/runtime/Handle.h"
 #include "platform/runtime/Trace.h"
+#include "runner/Coverage.h"
 #include "runner/EventsSinceExpect.h"
 #include "runner/Script.h"
 
@@ -56,6 +58,7 @@ struct SessionOptions {
   // The wall-clock time the game sees when the world starts; empty: the real local
   // time (with the locale's AM/PM designators).
   std::optional<LocalDateTime> clock = DeviceClock::kDefaultFixed;
+  bool coverage = false;  // gather what the session reached of the game (Coverage)
 };
 
 // What a command did: ok, or why not.
@@ -96,8 +99,14 @@ class Session {
   // Writes it to `file`; the error says why not.
   bool WriteSnapshot(const std::string& file, std::string* error) const;
 
+  // What the session reached of the game; null unless its options ask for it.
+  const Coverage* GetCoverage() const { return coverage_.get(); }
+
   // One output line for a trace event or a runner message, in the session's format.
-  std::string FormatLine(std::string_view kind, std::string_view text) const;
+  // `fields`, when given, are the JSON line's own fields after the text
+  // (",\"name\":value..."); else they are read from the text by its kind.
+  std::string FormatLine(std::string_view kind, std::string_view text,
+                         std::optional<std::string_view> fields = std::nullopt) const;
 
  private:
   struct Check {
@@ -108,7 +117,7 @@ class Session {
 
   void OnEvent(const TraceEvent& event);
   void NoteWrite(std::string_view storeEvent);  // "KEY = VALUE"
-  void Emit(std::string_view kind, std::string_view text);
+  void Emit(std::string_view kind, std::string_view text, std::optional<std::string_view> fields = std::nullopt);
   void StepFrame();
   void RunFrames(std::int64_t count);
   // Runs the first frame of a scene built at the end of the last one; false when
@@ -149,8 +158,32 @@ class Session {
   Outcome Run(const cmd::Buttons& c);
   Outcome Run(const cmd::Trace& c);
   Outcome Run(const cmd::Snapshot& c);
+  Outcome Run(const cmd::Volumes& c);
+  Outcome Run(const cmd::Inputs& c);
+  Outcome Run(const cmd::Watch& c);
+  Outcome Run(const cmd::Record&) { return Outcome::Ok(); }   // the console's own
   Outcome Run(const cmd::History&) { return Outcome::Ok(); }  // the console's own
   Outcome Run(const cmd::Quit&) { return Outcome::Ok(); }
+
+  // A watched field: where it is read from and what it showed at the last check
+  // (SessionWatch.cpp).
+  struct Watched {
+    cmd::Watch what;
+    std::string label;  // "/Manager Probe.count", or the class-wide name
+    ComponentRef component;
+    bool present = false;  // the field could be read at the last check
+    std::string value;     // ... and showed this
+  };
+  // The field's text now, or nullopt when it cannot be read (its object is gone).
+  std::optional<std::string> ReadWatched(Watched& w);
+  void CheckWatches();
+  bool WatchesShown() const;
+
+  // Coverage (SessionCoverage.cpp): what a scene loaded holds, the buttons a
+  // player could press now, a button pressed.
+  void ScanLoadedScene();
+  void NoteOfferedButtons();
+  void NotePressed(const GameObject& button);
 
   std::optional<std::string> UnknownScene(const Condition& c) const;
   Check Evaluate(const Condition& c) const;
@@ -182,6 +215,9 @@ class Session {
   static constexpr std::size_t kFaultsKept = 100;
   std::vector<std::string> faults_;
   std::size_t faultCount_ = 0;
+  std::vector<Watched> watches_;
+  std::unique_ptr<Coverage> coverage_;
+  bool sceneToScan_ = false;  // a scene loaded since the last scan
   // Store keys written in this session, in first-write order, with their last value.
   std::vector<std::pair<std::string, std::int32_t>> written_;
 };

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "menus/LockOverlay.h"
 #include "platform/engine/input/TouchInput.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
@@ -60,7 +61,14 @@ std::string Session::WhyNotPressable(const GameObject& o) const {
   // The button decides; what follows only says why a player could not press it.
   if (!o.ActiveInHierarchy()) return Where(o) + ": a player cannot see it";
   if (!button->Enabled()) return o.Path() + ": its Button is disabled";
-  if (!button->interactable) return o.Path() + ": its Button is not interactable";
+  if (!button->interactable) {
+    // A shown lock icon over the button is what keeps it from being pressed.
+    for (GameObject* other : world_->AllObjects())
+      if (const auto* lock = other->GetComponent<LockOverlay>();
+          lock && lock->IsActiveAndEnabled() && lock->button.Get() == button)
+        return fmt::format("{}: covered by {} (a lock icon)", o.Path(), other->Path());
+    return o.Path() + ": its Button is not interactable";
+  }
   for (const GameObject* p = &o; p; p = p->Parent())
     if (const Canvas* canvas = p->GetComponent<Canvas>(); canvas && !canvas->Enabled())
       return fmt::format("{}: its canvas {} is switched off", o.Path(), p->Path());
@@ -90,6 +98,7 @@ Outcome Session::Run(const cmd::Press& c) {
   GameObject* o = Resolve(c.object, &error);
   if (!o) return Outcome::Fail(error);
   if (std::string why = WhyNotPressable(*o); !why.empty()) return Outcome::Fail("refused: " + why);
+  if (coverage_) NotePressed(*o);
   o->GetComponent<Button>()->Press();
   StepFrame();
   return Outcome::Ok();
@@ -113,6 +122,7 @@ Outcome Session::Run(const cmd::Tap& c) {
         continue;
       }
       if (options_.trace) Emit("press", o->Path());
+      if (coverage_) NotePressed(*o);
       b->Press();
       StepFrame();
       return Outcome::Ok();

@@ -1,11 +1,15 @@
 // What the inspection commands print: help, the tree of shown objects, one
-// object in full, the store, and the buttons a player could press.
+// object in full, the store, the buttons a player could press (or all of them),
+// the trigger volumes and the touch-control inputs.
 #include <algorithm>
 #include <ostream>
 
 #include <fmt/format.h>
 
+#include "platform/engine/input/TouchInput.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/reflect/FieldTraits.h"
 #include "platform/runtime/World.h"
 #include "platform/store/ProgressStore.h"
@@ -19,6 +23,24 @@ namespace {
 std::string DescribeWiring(const Wiring& w) {
   const GameObject* target = w.target.Get();
   return w.Describe() + " on " + (target ? target->Path() : std::string("(gone)"));
+}
+
+// What a player reads on a button: the first text label on it or below it.
+const Text* LabelOf(const GameObject& o) {
+  if (const Text* text = o.GetComponent<Text>()) return text;
+  for (const GameObject* child : o.Children())
+    if (const Text* text = LabelOf(*child)) return text;
+  return nullptr;
+}
+
+// `"text"` as the language quotes it (always quoted, to read as a text).
+std::string QuotedText(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c == '\n' ? ' ' : c;
+  }
+  return out + "\"";
 }
 
 }  // namespace
@@ -37,6 +59,7 @@ Outcome Session::Run(const cmd::Tree& c) {
     for (const GameObject* child : o.Children()) hidden += child->ActiveSelf() ? 0 : 1;
     *out_ << std::string(2 * static_cast<std::size_t>(depth), ' ') << (depth == 0 ? o.Path() : o.name);
     if (!components.empty()) *out_ << "  [" << components << "]";
+    if (const Text* text = o.GetComponent<Text>()) *out_ << "  " << QuotedText(text->GetText());
     if (hidden) *out_ << "  (+" << hidden << " inactive)";
     *out_ << '\n';
   };
@@ -113,21 +136,88 @@ Outcome Session::Run(const cmd::Methods& c) {
   return Outcome::Ok();
 }
 
-Outcome Session::Run(const cmd::Buttons&) {
+Outcome Session::Run(const cmd::Buttons& c) {
   std::size_t count = 0;
   for (GameObject* o : world_->AllObjects()) {
-    if (!o->ActiveInHierarchy() || !WhyNotPressable(*o).empty()) continue;
-    for (const Button* b : o->GetComponents<Button>()) {
-      if (!b->Pressable()) continue;
+    const std::vector<Button*> buttons = o->GetComponents<Button>();
+    if (buttons.empty()) continue;
+    // Why not, as press says it, without the path that starts the line anyway.
+    std::string why = WhyNotPressable(*o);
+    if (!o->ActiveInHierarchy()) {
+      const std::string where = Where(*o);  // "PATH (hidden: /A is inactive)"
+      why = where.size() > o->Path().size() + 3
+                ? where.substr(o->Path().size() + 2, where.size() - o->Path().size() - 3)
+                : std::string("hidden");
+      if (why == "inactive") why = "it is inactive";
+    } else if (why.compare(0, o->Path().size() + 2, o->Path() + ": ") == 0) {
+      why = why.substr(o->Path().size() + 2);
+    }
+    for (const Button* b : buttons) {
+      const bool pressable = why.empty() && b->Pressable();
+      if (!pressable && !c.all) continue;
       ++count;
-      *out_ << QuoteArgument(o->Path()) << ':';
+      *out_ << QuoteArgument(o->Path());
+      if (const Text* label = LabelOf(*o)) *out_ << ' ' << QuotedText(label->GetText());
+      *out_ << ':';
       if (b->onClick.empty()) *out_ << " (no wiring)";
       for (std::size_t i = 0; i < b->onClick.size(); ++i)
         *out_ << (i ? ";" : "") << ' ' << DescribeWiring(b->onClick[i]);
+      if (!pressable)
+        *out_ << "  (cannot be pressed: " << (why.empty() ? std::string("another Button on it cannot") : why) << ')';
       *out_ << '\n';
     }
   }
-  if (count == 0) *out_ << "(no button a player could press)\n";
+  if (count == 0) *out_ << (c.all ? "(no button in the scene)\n" : "(no button a player could press)\n");
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Volumes&) {
+  std::size_t count = 0;
+  for (GameObject* o : world_->AllObjects()) {
+    for (const Collider* trigger : o->GetComponents<Collider>()) {
+      if (!trigger->isTrigger) continue;
+      ++count;
+      std::string state = "armed";
+      if (!o->ActiveInHierarchy()) {
+        const std::string where = Where(*o);
+        state = "off " + where.substr(o->Path().size() + 1);
+      } else if (!trigger->Enabled()) {
+        state = "off (its collider is disabled)";
+      }
+      // Its enters and exits reach every component on the object.
+      std::string reached;
+      for (const auto& comp : o->Components()) {
+        if (dynamic_cast<const Collider*>(comp.get())) continue;
+        reached += (reached.empty() ? "" : ", ") + comp->Class().name + (comp->Enabled() ? "" : " (disabled)");
+      }
+      *out_ << QuoteArgument(o->Path()) << ": " << state << "; "
+            << (reached.empty() ? std::string("nothing on it reacts") : reached) << '\n';
+    }
+  }
+  if (count == 0) *out_ << "(no trigger volume in the scene)\n";
+  return Outcome::Ok();
+}
+
+Outcome Session::Run(const cmd::Inputs&) {
+  // Looked at, not made: an inspection leaves the game as it was.
+  const TouchInput* found = world_->FindService<TouchInput>();
+  if (!found) {
+    *out_ << "(no input set or read yet)\npointer up at 0 0\n";
+    return Outcome::Ok();
+  }
+  const TouchInput& input = *found;
+  const auto note = [](const TouchInput::Name& n) {
+    return n.read && n.set ? std::string()
+           : n.read        ? std::string(" (read by the game, never set)")
+                           : " (set; the game did not read it)";
+  };
+  for (const TouchInput::Name& n : input.ButtonNames())
+    *out_ << "button " << QuoteArgument(n.name) << ' ' << (n.held ? "down" : "up") << note(n) << '\n';
+  for (const TouchInput::Name& n : input.AxisNames())
+    *out_ << "axis " << QuoteArgument(n.name) << " = " << FieldTraits<float>::Format(n.value) << note(n) << '\n';
+  const glm::vec2 at = input.PointerPosition();
+  *out_ << "pointer " << (input.PointerHeld() ? "down" : "up") << " at " << FieldTraits<float>::Format(at.x) << ' '
+        << FieldTraits<float>::Format(at.y) << '\n';
   return Outcome::Ok();
 }
 

@@ -430,5 +430,52 @@ TEST_F(MainTest, TheConsoleReadsCommandsLineByLine) {
   EXPECT_NE(r.output.find("ok\n"), std::string::npos) << r.output;
 }
 
+TEST_F(MainTest, AConsoleRecordingPlaysBackWithRunAndTabsThroughAPipeAreBlanks) {
+  const std::string file = (dir / "recorded.scn").string();
+  const ProgramRun console =
+      Cellbreak("play --fresh-store " + Scenes(),
+                "scene Menu\\nrecord " + file + "\\npress\\t/Canvas/Play\\nexpect scene Broken\\nexpect scene Menu\\n");
+  EXPECT_EQ(console.exit, 1) << console.output;  // the failed expectation, left out of the file
+  EXPECT_NE(console.output.find("wrote " + file + " (2 commands)"), std::string::npos) << console.output;
+  const ProgramRun played = Cellbreak("run " + Scenes() + " " + file);
+  EXPECT_EQ(played.exit, 0) << played.output;
+  EXPECT_NE(played.output.find("PASS " + file + " (3 of 3 commands"), std::string::npos) << played.output;
+}
+
+TEST_F(MainTest, CoverageWritesItsFileAndPrintsTheSummary) {
+  const std::string file = Write("c.scn", "scene Menu\nwatch /Canvas/Play Button.interactable\npress Play\n");
+  const std::string json = (dir / "coverage.json").string();
+  const ProgramRun r = Cellbreak("run --trace-filter watch --coverage " + json + " " + Scenes() + " " + file);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("watch /Canvas/Play Button.interactable = true"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("coverage:\n"
+                          "  scenes loaded: 1 of 2: Menu (1)\n"
+                          "    never loaded: Broken\n"
+                          "  prison campaign: 0 of 35 levels played (not played: 0, 1, 2,"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("  buttons: 1 of 1 offered pressed\n    Menu: 1 of 1\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("  named methods: 1 of 1 called\n    Button: 1 of 1\n"), std::string::npos) << r.output;
+  std::ifstream in(json);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\"scenes\": {\"loaded\": {\"Menu\": 1}, \"not_loaded\": [\"Broken\"]}"), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("\"Menu\": {\"offered\": [\"/Canvas/Play\"], \"pressed\": [\"/Canvas/Play\"], "
+                            "\"not_pressed\": []}"),
+            std::string::npos)
+      << text.str();
+  EXPECT_EQ(Cellbreak("play --coverage x.json " + Scenes()).exit, 2);
+
+  // A level manager's scene counts the level in the store as played.
+  const std::string level = Write("level.scn", "set MyCurrentLevel_First 3\nscene GamePlaykyn\n");
+  const ProgramRun played =
+      Cellbreak("run --coverage " + json + " --scenes '" + std::string(CELLBREAK_SOURCE_DIR) + "/scenes' " + level);
+  EXPECT_EQ(played.exit, 0) << played.output;
+  EXPECT_NE(played.output.find("  prison campaign: 1 of 35 levels played (not played: 0, 1, 2, 4, 5,"),
+            std::string::npos)
+      << played.output;
+}
+
 }  // namespace
 }  // namespace cb

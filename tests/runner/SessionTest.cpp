@@ -1,5 +1,7 @@
 #include "runner/Session.h"
 
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -659,6 +661,160 @@ TEST_F(SessionTest, LabelsBarsAndCanvasesAreReadAsAPlayerSeesThem) {
   Ok("expect fill Bar 0.2505");
   Fails("expect fill Bar 0.3", "found fill 0.25");
   Fails("press /Hud/Pause", "its canvas /Hud is switched off");
+}
+
+TEST_F(SessionTest, ButtonsAllSaysWhyEachButtonCannotBePressedAsPressDoes) {
+  Ok("scene Menu");
+  out.str("");
+  Ok("buttons --all");
+  EXPECT_EQ(out.str(),
+            "/Canvas/Play: Probe.Add 2 on /Manager\n"
+            "\"/Canvas/Level 3 (locked)\": Probe.Add 3 on /Manager  (cannot be pressed: its Button is not "
+            "interactable)\n"
+            "/Canvas/Off: Probe.Add 4 on /Manager  (cannot be pressed: its Button is disabled)\n"
+            "/Canvas/Panel/Close: Probe.Bump on /Manager  (cannot be pressed: hidden: /Canvas/Panel is inactive)\n"
+            "/Canvas/Next: Probe.LoadNext on /Manager\n");
+  // A label names the button; a lock icon over it, or its canvas switched off, keeps it from a press.
+  Ok("scene Arena");
+  out.str("");
+  Ok("buttons --all");
+  EXPECT_EQ(out.str(),
+            "/Hud/Pause: (no wiring)  (cannot be pressed: its canvas /Hud is switched off)\n"
+            "\"/Board/Level 2\" \"LEVEL 2\": Probe.Bump on /Goal  (cannot be pressed: covered by /Board/Level "
+            "2/Lock (a lock icon))\n");
+  Fails("press \"/Board/Level 2\"", "covered by /Board/Level 2/Lock (a lock icon)");
+  world().FindPath("/Board/Level 2/Lock")->SetActive(false);
+  out.str("");
+  Ok("buttons");
+  EXPECT_EQ(out.str(), "\"/Board/Level 2\" \"LEVEL 2\": Probe.Bump on /Goal\n");
+  world().FindPath("/Board/Level 2")->SetActive(false);
+  out.str("");
+  Ok("buttons --all");
+  EXPECT_NE(out.str().find("(cannot be pressed: it is inactive)"), std::string::npos) << out.str();
+}
+
+TEST_F(SessionTest, VolumesInputsAndTreeShowWhatTheSceneHolds) {
+  Ok("scene Arena");
+  out.str("");
+  Ok("volumes");
+  EXPECT_EQ(out.str(),
+            "/Goal: armed; Probe\n"
+            "\"/Closed Goal\": off (its collider is disabled); nothing on it reacts\n");
+  world().FindPath("/Goal")->SetActive(false);
+  out.str("");
+  Ok("volumes");
+  EXPECT_NE(out.str().find("/Goal: off (inactive); Probe\n"), std::string::npos) << out.str();
+
+  // The goal's probe reads the "Fire" button every frame; the axis is only set.
+  world().FindPath("/Goal")->SetActive(true);
+  out.str("");
+  Ok("inputs");  // nothing has touched the controls: looking does not make them
+  EXPECT_EQ(out.str(), "(no input set or read yet)\npointer up at 0 0\n");
+  EXPECT_EQ(world().FindService<TouchInput>(), nullptr);
+  Ok("input axis Horizontal 0.5");
+  Ok("frames 1");
+  out.str("");
+  Ok("inputs");
+  EXPECT_EQ(out.str(),
+            "button Fire up (read by the game, never set)\n"
+            "axis Horizontal = 0.5 (set; the game did not read it)\n"
+            "pointer up at 0 0\n");
+  Ok("input button Fire down");
+  Ok("input pointer 10 20 down");
+  out.str("");
+  Ok("inputs");
+  EXPECT_NE(out.str().find("button Fire down\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("pointer down at 10 20\n"), std::string::npos) << out.str();
+  Ok("scene Turntable");  // what the new scene reads starts afresh; what was set holds
+  out.str("");
+  Ok("inputs");
+  EXPECT_NE(out.str().find("button Fire down (set; the game did not read it)\n"), std::string::npos) << out.str();
+
+  Ok("scene Arena");
+  out.str("");
+  Ok("tree /Canvas");
+  EXPECT_EQ(out.str(),
+            "/Canvas  [Canvas]\n"
+            "  Score  [Text]  \"Score: 3\"\n"
+            "  Bar  [Image]\n");
+}
+
+TEST_F(SessionTest, AWatchPrintsEachChangeOfTheFieldOnceAFrame) {
+  Ok("scene Menu");
+  Ok("watch /Manager Probe.count");
+  Ok("watch Probe.Adds");  // a class-wide value
+  Ok("watch /Other Probe.label");
+  Ok("press Play");
+  Ok("call Probe.Add 0");  // no change, no line
+  Fails("watch /Manager Probe.count", "already watching /Manager Probe.count");
+  Fails("watch /Canvas Probe.count", "/Canvas has no Probe component");
+  EXPECT_THROW(ParseCommand("watch @Probe.peer Nope.count", 1), ScriptError);
+  EXPECT_THROW(ParseCommand("watch /Other Probe.Adds", 1), ScriptError);  // a class-wide value has no object
+  Ok("unwatch /Manager Probe.count");
+  Ok("press Play");
+  Fails("unwatch /Manager Probe.count", "no watch of /Manager Probe.count");
+  Ok("press Next");  // the object goes with its scene ...
+  Ok("scene Menu");  // ... and comes back with it
+  Ok("watch off");
+  Ok("press Play");
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[   0.017s] watch /Manager Probe.count = 0",
+                       "[   0.017s] watch Probe.Adds = 0",
+                       "[   0.017s] watch /Other Probe.label = other",
+                       "[   0.033s] watch /Manager Probe.count = 2 (was 0)",
+                       "[   0.033s] watch Probe.Adds = 1 (was 0)",
+                       "[   0.050s] watch Probe.Adds = 2 (was 1)",
+                       "[   0.067s] watch Probe.Adds = 3 (was 2)",
+                       "[   0.083s] watch /Other Probe.label: gone",
+                       "[   0.100s] watch /Other Probe.label = other (was gone)",
+                   }));
+}
+
+TEST_F(SessionTest, WatchLinesAreRecordsInJsonLinesAndFollowTheTraceFilter) {
+  SessionOptions options;
+  options.scenes = test::RunnerFixtureScenes();
+  options.format = OutputFormat::Jsonl;
+  options.trace = true;
+  options.traceKinds = {"store"};
+  session.reset();
+  session = std::make_unique<Session>(options, out);
+  Ok("scene Menu");
+  Ok("watch /Manager Probe.count");
+  Ok("press Play");
+  EXPECT_EQ(out.str().find("\"watch\""), std::string::npos) << out.str();  // the filter leaves them out
+  options.traceKinds = {"watch"};
+  session.reset();
+  out.str("");
+  session = std::make_unique<Session>(options, out);
+  Ok("scene Menu");
+  Ok("watch /Manager Probe.count");
+  Ok("press Play");
+  EXPECT_NE(out.str().find(R"j("kind":"watch","text":"/Manager Probe.count = 2 (was 0)","object":"/Manager",)j"
+                           R"j("field":"Probe.count","value":2,"previous":0})j"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST_F(SessionTest, CoverageGathersScenesButtonsOfferedAndPressedAndMethodsCalled) {
+  SessionOptions options;
+  options.scenes = test::RunnerFixtureScenes();
+  options.coverage = true;
+  session.reset();
+  session = std::make_unique<Session>(options, out);
+  Ok("scene Menu");
+  Ok("tap Probe.Add 2");
+  Ok("call Probe.Reveal");  // shows the panel and its button
+  Ok("press Next");
+  const Coverage& c = *session->GetCoverage();
+  EXPECT_EQ(c.scenes, (std::map<std::string, std::size_t>{{"Menu", 1}, {"Second", 1}}));
+  EXPECT_EQ(c.offered.at("Menu"), (std::set<std::string>{"/Canvas/Next", "/Canvas/Panel/Close", "/Canvas/Play"}));
+  EXPECT_EQ(c.pressed.at("Menu"), (std::set<std::string>{"/Canvas/Next", "/Canvas/Play"}));
+  EXPECT_EQ(c.calls.at("Probe"), (std::map<std::string, std::size_t>{{"Add", 1}, {"LoadNext", 1}, {"Reveal", 1}}));
+  EXPECT_TRUE(c.classes.count("Probe"));
+  EXPECT_EQ(Session(SessionOptions{}, out).GetCoverage(), nullptr);  // only when asked for
 }
 
 }  // namespace

@@ -570,6 +570,7 @@ void World::Invoke(Component& target, const MethodInfo& method, const MethodArg&
                             ArgKindName(method.arg), ArgKindName(given)));
     return;
   }
+  if (invokeObserver_) invokeObserver_(target, method);
   Guarded(target, method.name, [&] { method.invoke(target, arg); });
 }
 

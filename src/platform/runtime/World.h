@@ -15,6 +15,7 @@
 //   7. OnAfterFrame, then the services' end of frame
 //   8. deferred destroys, then a pending scene load
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,6 +149,10 @@ class World {
   int RandomRange(int minInclusive, int maxExclusive);
   float RandomRange(float minInclusive, float maxInclusive);
   void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
+  // Told of every named method run through Invoke (button wiring, scheduled calls,
+  // animation events, the runner's calls), before it runs; for coverage reports.
+  using InvokeObserver = std::function<void(const Component&, const MethodInfo&)>;
+  void SetInvokeObserver(InvokeObserver observer) { invokeObserver_ = std::move(observer); }
   bool Tracing() const { return static_cast<bool>(trace_); }
   void Trace(TraceKind kind, std::string text);
   // A line of the game's own diagnostic log.
@@ -260,6 +265,7 @@ class World {
   struct Random;  // the engine behind RandomRange, kept out of this header
   std::unique_ptr<Random> rng_;
   TraceSink trace_;
+  InvokeObserver invokeObserver_;
   std::uint64_t faults_ = 0;
 
   std::string sceneName_;

@@ -1,5 +1,6 @@
 #include "platform/engine/input/TouchInput.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/engine/physics/PhysicsWorld.h"
@@ -14,13 +15,21 @@ void TouchInput::Change(Key& key, bool down) {
   key.held = down;
 }
 
+namespace {
+void NoteRead(std::set<std::string, std::less<>>& read, std::string_view name) {
+  if (read.find(name) == read.end()) read.emplace(name);
+}
+}  // namespace
+
 const TouchInput::Key& TouchInput::Find(std::string_view name) const {
   static const Key released;
+  NoteRead(buttonsRead_, name);
   auto it = buttons_.find(std::string(name));
   return it == buttons_.end() ? released : it->second;
 }
 
 float TouchInput::GetAxis(std::string_view name) const {
+  NoteRead(axesRead_, name);
   auto it = axes_.find(std::string(name));
   return it == axes_.end() ? 0.0f : it->second;
 }
@@ -61,6 +70,37 @@ void TouchInput::Frame(double) {
     if (!c || !c->IsActiveAndEnabled()) continue;
     world_.Guarded(*c, "OnPointerDrag", [c] { c->OnPointerDrag(); });
   }
+}
+
+namespace {
+// What was set, then what was only read, in name order.
+std::vector<TouchInput::Name> Sorted(std::vector<TouchInput::Name> names,
+                                     const std::set<std::string, std::less<>>& read) {
+  for (TouchInput::Name& n : names) n.read = read.count(n.name) > 0;
+  for (const std::string& name : read)
+    if (std::none_of(names.begin(), names.end(), [&](const TouchInput::Name& n) { return n.name == name; }))
+      names.push_back({name, false, true});
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return names;
+}
+}  // namespace
+
+std::vector<TouchInput::Name> TouchInput::ButtonNames() const {
+  std::vector<Name> names;
+  for (const auto& [name, key] : buttons_) names.push_back({name, true, false, key.held});
+  return Sorted(std::move(names), buttonsRead_);
+}
+
+std::vector<TouchInput::Name> TouchInput::AxisNames() const {
+  std::vector<Name> names;
+  for (const auto& [name, value] : axes_) names.push_back({name, true, false, false, value});
+  return Sorted(std::move(names), axesRead_);
+}
+
+void TouchInput::SceneUnloaded() {
+  dragTarget_.Reset();
+  buttonsRead_.clear();
+  axesRead_.clear();
 }
 
 void TouchInput::EndFrame() {

@@ -10,9 +10,11 @@
 // the pointer picks the nearest collider; while the pointer stays held, the
 // enabled components of that collider's object get OnPointerDrag() once per
 // frame, in the frame work after every OnFrame.
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -44,9 +46,21 @@ class TouchInput : public WorldService {
   // Releases every button and the pointer and zeroes the axes.
   void ReleaseAll();
 
+  // The names a console lists: each set (its value holds) or read by the game since
+  // the scene started, in name order.
+  struct Name {
+    std::string name;
+    bool set = false;
+    bool read = false;
+    bool held = false;  // a button's state
+    float value = 0;    // an axis's value
+  };
+  std::vector<Name> ButtonNames() const;
+  std::vector<Name> AxisNames() const;
+
   void Frame(double delta) override;
   void EndFrame() override;
-  void SceneUnloaded() override { dragTarget_.Reset(); }
+  void SceneUnloaded() override;
 
   // Layer 2 ("Ignore Raycast") is not picked by the pointer, as in the engine.
   static constexpr int kPointerLayerMask = ~(1 << 2);
@@ -63,6 +77,8 @@ class TouchInput : public WorldService {
 
   std::unordered_map<std::string, Key> buttons_;
   std::unordered_map<std::string, float> axes_;
+  // Names the game asked for in this scene (a read is const to the game).
+  mutable std::set<std::string, std::less<>> buttonsRead_, axesRead_;
   Key pointer_;
   glm::vec2 pointerPosition_{0.0f};
   ObjectRef dragTarget_;
