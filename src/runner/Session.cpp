@@ -139,13 +139,21 @@ void Session::OnEvent(const TraceEvent& e) {
 }
 
 void Session::StepFrame() {
-  case TraceKind::SceneLoad:
-    sceneBeforeFirstFrame_ = true;
-    if (coverage_) {
-      ++coverage_->scenes[e.text];
-      sceneToScan_ = true;
-    }
-    break;
+  sceneBeforeFirstFrame_ = false;
+  world_->Step(1.0 / options_.fps);
+  if (!watches_.empty()) CheckWatches();
+  if (sceneToScan_) ScanLoadedScene();
+}
+
+bool Session::FinishSceneLoads() {
+  // A splash scene that loads the next at its first frame is a chain of a few; a
+  // scene that loads itself at every first frame would never be drawn for long.
+  constexpr int kMostLoadsInARow = 100;
+  for (int loads = 0; sceneBeforeFirstFrame_; ++loads) {
+    if (loads == kMostLoadsInARow) return false;
+    StepFrame();
+  }
+  return true;
 }
 
 void Session::RunFrames(std::int64_t count) {

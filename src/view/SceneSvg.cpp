@@ -76,7 +76,7 @@ constexpr const char* kStyle =
     ".ui-box{fill:#fafafa;stroke:#bbb}"
     ".button.pressable .ui-box{fill:#d9f0d9;stroke:#2e7d32;cursor:pointer}"
     ".button.refused .ui-box{fill:#f3e0e0;stroke:#b71c1c;cursor:not-allowed}"
-    ".why{font-size:10px;fill:#b71c1c}"
+    ".why{font-size:10px;fill:#b71c1c}.button text{pointer-events:none}"
     ".fill-bar{fill:#90a4ae}"
     ".legend-bg{fill:#fff;stroke:#999}";
 

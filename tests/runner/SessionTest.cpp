@@ -679,6 +679,8 @@ TEST_F(SessionTest, ButtonsAllSaysWhyEachButtonCannotBePressedAsPressDoes) {
   out.str("");
   Ok("buttons --all");
   EXPECT_EQ(out.str(),
+            "/Canvas/Jab: HealthManager_AA.OnHit 30 on /Sparrer\n"
+            "/Canvas/Knockout: HealthManager_AA.OnHit on /Sparrer\n"
             "/Hud/Pause: (no wiring)  (cannot be pressed: its canvas /Hud is switched off)\n"
             "\"/Board/Level 2\" \"LEVEL 2\": Probe.Bump on /Goal  (cannot be pressed: covered by /Board/Level "
             "2/Lock (a lock icon))\n");
@@ -686,7 +688,10 @@ TEST_F(SessionTest, ButtonsAllSaysWhyEachButtonCannotBePressedAsPressDoes) {
   world().FindPath("/Board/Level 2/Lock")->SetActive(false);
   out.str("");
   Ok("buttons");
-  EXPECT_EQ(out.str(), "\"/Board/Level 2\" \"LEVEL 2\": Probe.Bump on /Goal\n");
+  EXPECT_EQ(out.str(),
+            "/Canvas/Jab: HealthManager_AA.OnHit 30 on /Sparrer\n"
+            "/Canvas/Knockout: HealthManager_AA.OnHit on /Sparrer\n"
+            "\"/Board/Level 2\" \"LEVEL 2\": Probe.Bump on /Goal\n");
   world().FindPath("/Board/Level 2")->SetActive(false);
   out.str("");
   Ok("buttons --all");
@@ -705,7 +710,7 @@ TEST_F(SessionTest, VolumesInputsAndTreeShowWhatTheSceneHolds) {
   Ok("volumes");
   EXPECT_NE(out.str().find("/Goal: off (inactive); Probe\n"), std::string::npos) << out.str();
 
-  // The goal's probe reads the "Fire" button every frame; the axis is only set.
+  // The goal's probe reads the "Fire" button every frame, the arena's player the axis.
   world().FindPath("/Goal")->SetActive(true);
   out.str("");
   Ok("inputs");  // nothing has touched the controls: looking does not make them
@@ -717,7 +722,7 @@ TEST_F(SessionTest, VolumesInputsAndTreeShowWhatTheSceneHolds) {
   Ok("inputs");
   EXPECT_EQ(out.str(),
             "button Fire up (read by the game, never set)\n"
-            "axis Horizontal = 0.5 (set; the game did not read it)\n"
+            "axis Horizontal = 0.5\n"
             "pointer up at 0 0\n");
   Ok("input button Fire down");
   Ok("input pointer 10 20 down");
@@ -736,7 +741,9 @@ TEST_F(SessionTest, VolumesInputsAndTreeShowWhatTheSceneHolds) {
   EXPECT_EQ(out.str(),
             "/Canvas  [Canvas]\n"
             "  Score  [Text]  \"Score: 3\"\n"
-            "  Bar  [Image]\n");
+            "  Bar  [Image]\n"
+            "  Jab  [Button]\n"
+            "  Knockout  [Button]\n");
 }
 
 TEST_F(SessionTest, AWatchPrintsEachChangeOfTheFieldOnceAFrame) {
@@ -769,7 +776,7 @@ TEST_F(SessionTest, AWatchPrintsEachChangeOfTheFieldOnceAFrame) {
                        "[   0.050s] watch Probe.Adds = 2 (was 1)",
                        "[   0.067s] watch Probe.Adds = 3 (was 2)",
                        "[   0.083s] watch /Other Probe.label: gone",
-                       "[   0.100s] watch /Other Probe.label = other (was gone)",
+                       "[   0.117s] watch /Other Probe.label = other (was gone)",
                    }));
 }
 
