@@ -28,6 +28,8 @@ struct ScenarioOptions {
   LocalDateTime clock = DeviceClock::kDefaultFixed;
   // Where a failed file leaves the drawing of its world at the failure; empty: nowhere.
   std::string snapshotDir;
+  // Close each played file with a line of where its wall time went (RunStats).
+  bool stats = false;
 };
 
 struct ScenarioResult {
@@ -51,6 +53,12 @@ struct ScenarioResult {
   double simulatedSeconds = 0;  // game time played (unscaled)
   double realSeconds = 0;
   std::uint64_t frames = 0;
+  // With ScenarioOptions::stats: the wall seconds spent reading scene files, in
+  // the physics step and in the components' hooks (the rest is the runner's, the
+  // building of scenes and the services' frame work).
+  double parseSeconds = 0;
+  double physicsSeconds = 0;
+  double hookSeconds = 0;
 };
 
 class Scenario {

@@ -30,6 +30,7 @@ namespace cb {
 
 class Component;
 class GameObject;
+struct RunStats;
 class ProgressStore;
 class SceneLibrary;
 class World;
@@ -53,6 +54,7 @@ struct SessionOptions {
   // The wall-clock time the game sees when the world starts; empty: the real local
   // time (with the locale's AM/PM designators).
   std::optional<LocalDateTime> clock = DeviceClock::kDefaultFixed;
+  RunStats* stats = nullptr;  // where the world counts its time; not owned, may be null
 };
 
 // What a command did: ok, or why not.

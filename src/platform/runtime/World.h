@@ -25,6 +25,7 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/GameTime.h"
+#include "platform/runtime/RunStats.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/SequenceRunner.h"
 #include "platform/runtime/Trace.h"
@@ -78,6 +79,9 @@ class World {
   void SetFixedStep(double seconds) { time_.fixedStep = seconds; }
   float ListenerVolume() const { return listenerVolume_; }
   void SetListenerVolume(float volume);
+  // Where the frames' time goes, kept only while set (not owned; null: not kept).
+  void SetStats(RunStats* stats) { stats_ = stats; }
+  RunStats* Stats() const { return stats_; }
 
   // --- objects ---------------------------------------------------------------
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr, bool active = true);
@@ -261,6 +265,7 @@ class World {
   std::unique_ptr<Random> rng_;
   TraceSink trace_;
   std::uint64_t faults_ = 0;
+  RunStats* stats_ = nullptr;
 
   std::string sceneName_;
   std::string sceneFile_;
@@ -299,6 +304,7 @@ T* World::FindComponent(bool includeInactive) const {
 
 template <class F>
 void World::Guarded(Component& c, std::string_view hook, F&& f) {
+  const StatsPhase phase(stats_, RunStats::kHooks);
   try {
     f();
   } catch (const SceneDataFault& fault) {
