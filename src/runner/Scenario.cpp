@@ -139,8 +139,8 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     result.simulatedSeconds = session.SimulatedSeconds();
     result.frames = session.Frames();
   }
-  stats.SwitchTo(RunStats::kOther);
-  result.realSeconds = std::chrono::duration<double>(stats.since - start).count();
+  stats.Finish();
+  result.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.parseSeconds = stats.Seconds(RunStats::kParse);
   result.physicsSeconds = stats.Seconds(RunStats::kPhysics);
   result.hookSeconds = stats.Seconds(RunStats::kHooks);

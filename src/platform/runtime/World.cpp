@@ -141,7 +141,7 @@ void World::ForEachRunning(int list, std::string_view hook, F&& f) {
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = order[i];
     if (!c || !c->enabled_ || !c->firstFrameDone_ || !c->object_->activeInHierarchy_) continue;
-    Guarded(*c, hook, [&] { f(*c); });
+    RunGuarded(*c, hook, [&] { f(*c); });
   }
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Component.h"
@@ -202,6 +203,10 @@ class World {
     }
   };
 
+  // Guarded without the stats' phase, for a pass timed whole: its hooks pay nothing.
+  template <class F>
+  void RunGuarded(Component& c, std::string_view hook, F&& f);
+
   // The frame hooks with a list of their own.
   enum FrameHookList { kPhysicsStepList, kFrameList, kAfterFrameList, kFrameHookLists };
   template <class F>
@@ -305,6 +310,11 @@ T* World::FindComponent(bool includeInactive) const {
 template <class F>
 void World::Guarded(Component& c, std::string_view hook, F&& f) {
   const StatsPhase phase(stats_, RunStats::kHooks);
+  RunGuarded(c, hook, std::forward<F>(f));
+}
+
+template <class F>
+void World::RunGuarded(Component& c, std::string_view hook, F&& f) {
   try {
     f();
   } catch (const SceneDataFault& fault) {
