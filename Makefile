@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 SANITIZE  ?= OFF
 WERROR    ?= OFF
 
-.PHONY: all deps configure build test test-web screenshot run coverage bench soak sanitize clang format format-check tidy fuzz clean
+.PHONY: all deps configure build test test-web screenshot run coverage bench bench-peers soak sanitize clang format format-check tidy fuzz clean
 
 all: build
 
@@ -54,7 +54,17 @@ coverage: configure
 bench: build
 	$(BUILD)/bench/cellbreak_bench
 
-.PHONY: all deps configure build test test-web screenshot run coverage bench soak sanitize clang format format-check tidy fuzz clean
+# The same work on another engine (bench/peers/README.md): installs it if missing,
+# runs both sides in turns, best of 3 rounds, and prints one table. Not in `make test`.
+PEER_PROJECT = $(BUILD)/peers/godot
+bench-peers: configure
+	@scripts/install-deps.sh --peers
+	cmake --build $(BUILD) -j $(JOBS) --target cellbreak_bench cellbreak_peer_scene
+	rm -rf $(PEER_PROJECT) && mkdir -p $(BUILD)/peers && cp -r bench/peers/godot $(PEER_PROJECT)
+	$(BUILD)/bench/cellbreak_peer_scene bench/scenes GamePlaykyn $(PEER_PROJECT)/GamePlaykyn.tscn
+	python3 bench/peers/compare.py --ours $(BUILD)/bench/cellbreak_bench --project $(PEER_PROJECT)
+
+.PHONY: all deps configure build test test-web screenshot run coverage bench bench-peers soak sanitize clang format format-check tidy fuzz clean
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

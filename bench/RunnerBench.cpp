@@ -30,9 +30,10 @@ std::shared_ptr<const SceneLibrary> FrozenScenes() {
 // Plays the script again and again on one scene library (scenes parsed once, as
 // for a run of many files) and reports simulated seconds per real second.
 void PlayScript(benchmark::State& state, const Script& script,
-                std::shared_ptr<const SceneLibrary> scenes = ShippedScenes()) {
+                std::shared_ptr<const SceneLibrary> scenes = ShippedScenes(), bool stats = false) {
   ScenarioOptions options;
   options.scenes = std::move(scenes);
+  options.stats = stats;
   double simulated = 0;
   for (auto _ : state) {
     const ScenarioResult result = Scenario::Run(script, options);
@@ -72,6 +73,12 @@ void FrozenPrisonLevel03(benchmark::State& state) {
   PlayScript(state, Script::Load(kFrozen + "/scenarios/prison_level03.scn"), FrozenScenes());
 }
 BENCHMARK(FrozenPrisonLevel03)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same with `run --stats`, which reads the clock at every change of phase.
+void FrozenPrisonLevel03WithStats(benchmark::State& state) {
+  PlayScript(state, Script::Load(kFrozen + "/scenarios/prison_level03.scn"), FrozenScenes(), true);
+}
+BENCHMARK(FrozenPrisonLevel03WithStats)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Reading the largest scene file, with its includes, from a fresh library.
 void ParseFrozenGamePlay(benchmark::State& state) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # With --clang also the compiler and checker that `make clang` and `make tidy` use;
-# with --web the browser and Node.js that `make test-web` drives (and its npm packages).
+# with --web the browser and Node.js that `make test-web` drives (and its npm packages);
+# with --peers the engine that `make bench-peers` compares with, and Python for its table.
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config clang-format
@@ -11,6 +12,7 @@ packages=(
 )
 [ "${1:-}" = "--clang" ] && packages+=(clang clang-tidy)
 [ "${1:-}" = "--web" ] && packages+=(chromium nodejs npm)
+[ "${1:-}" = "--peers" ] && packages+=(godot3-server python3)
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
   echo "install-deps.sh: this script installs with apt-get and checks with dpkg-query (Debian, Ubuntu);" >&2
   echo "  install these by hand: ${packages[*]}" >&2

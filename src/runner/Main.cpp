@@ -68,6 +68,9 @@ constexpr const char* kUsage =
     "  --format text|jsonl  the output format (default text)\n"
     "  -j N               play N scenario files at once, each in its own world\n"
     "  --junit FILE       write a JUnit XML report, one test case per scenario file\n"
+    "  --stats            run: after each file, its frames, simulated seconds, wall time,\n"
+    "                     simulated seconds per real second, and the shares of the wall time\n"
+    "                     spent reading scene files, in the physics step and in hooks\n"
     "  --snapshots DIR    for every failed file, write the drawing of the game at the failure\n"
     "                     to DIR (FILE-LINE.svg; the JUnit case names it as an attachment)\n"
     "  --coverage FILE    run: write what the files reached of the game to FILE (JSON) and\n"
@@ -99,6 +102,7 @@ struct CommandLine {
   std::optional<std::string> junit;
   std::optional<std::string> snapshots;
   std::optional<std::string> coverage;
+  bool stats = false;
   int port = 8080;
   std::string bind = "127.0.0.1";
   bool help = false;
@@ -133,6 +137,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   CLI::Option* snapshotsOption = app.add_option("--snapshots", snapshots);
   std::string coverage;
   CLI::Option* coverageOption = app.add_option("--coverage", coverage);
+  app.add_flag("--stats", cl.stats);
   CLI::App* run = app.add_subcommand("run");
   run->add_option("files", cl.files);
   app.add_subcommand("play");
@@ -187,6 +192,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     throw UsageError{"serve gives every page a fresh store unless --store FILE is given"};
   if (cl.mode != CommandLine::Mode::Run && cl.snapshots) throw UsageError{"--snapshots is for 'cellbreak run'"};
   if (cl.mode != CommandLine::Mode::Run && cl.coverage) throw UsageError{"--coverage is for 'cellbreak run'"};
+  if (cl.mode != CommandLine::Mode::Run && cl.stats) throw UsageError{"--stats is for 'cellbreak run'"};
   if (cl.store && cl.freshStore) throw UsageError{"--store and --fresh-store exclude each other"};
   if (cl.jobs > 1 && cl.store)
     throw UsageError{"-j and --store exclude each other: the files would play on one store at once"};
@@ -287,6 +293,7 @@ int RunFiles(const CommandLine& cl, const std::shared_ptr<const SceneLibrary>& s
   options.trace = cl.trace;
   options.traceKinds = cl.traceKinds;
   options.format = cl.format;
+  options.stats = cl.stats;
   if (cl.clock) options.clock = *cl.clock;
   options.coverage = cl.coverage.has_value();
   if (cl.snapshots) {

@@ -1,5 +1,6 @@
 #include "runner/Scenario.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -7,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/runtime/RunStats.h"
 #include "platform/runtime/World.h"
 #include "platform/store/ProgressStore.h"
 
@@ -26,6 +28,27 @@ void WriteFailureSnapshot(const Session& session, const ScenarioOptions& options
   }
   result.snapshot = path.lexically_normal().string();
   out << session.FormatLine("snapshot", result.snapshot) << '\n';
+}
+
+// Where the file's wall time went, after its closing line.
+void WriteStats(const ScenarioResult& r, OutputFormat format, std::ostream& out) {
+  const double real = r.realSeconds > 0 ? r.realSeconds : 1e-9;
+  const double rate = r.simulatedSeconds / real;
+  const double other = std::max(0.0, r.realSeconds - r.parseSeconds - r.physicsSeconds - r.hookSeconds);
+  if (format == OutputFormat::Jsonl) {
+    out << fmt::format(
+        "{{\"file\":{},\"kind\":\"stats\",\"frames\":{},\"simulated\":{:.3f},\"real\":{:.6f},"
+        "\"simulated_per_real\":{:.1f},\"parse\":{:.6f},\"physics\":{:.6f},\"hooks\":{:.6f},\"other\":{:.6f},"
+        "\"parse_share\":{:.4f},\"physics_share\":{:.4f},\"hooks_share\":{:.4f},\"other_share\":{:.4f}}}\n",
+        JsonQuote(r.file), r.frames, r.simulatedSeconds, r.realSeconds, rate, r.parseSeconds, r.physicsSeconds,
+        r.hookSeconds, other, r.parseSeconds / real, r.physicsSeconds / real, r.hookSeconds / real, other / real);
+    return;
+  }
+  out << fmt::format(
+      "STATS {}: {} frames, {:.1f} s simulated in {:.3f} s wall, {:.0f} simulated s per real s; "
+      "parse {:.1f}%, physics {:.1f}%, hooks {:.1f}%, other {:.1f}%\n",
+      r.file, r.frames, r.simulatedSeconds, r.realSeconds, rate, 100 * r.parseSeconds / real,
+      100 * r.physicsSeconds / real, 100 * r.hookSeconds / real, 100 * other / real);
 }
 
 }  // namespace
@@ -48,6 +71,7 @@ std::string Scenario::SnapshotName(const std::string& file, int line) {
 
 ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& options) {
   const auto start = std::chrono::steady_clock::now();
+  RunStats stats;
   ScenarioResult result;
   result.file = script.file;
   result.commandsTotal = script.commands.size();
@@ -75,6 +99,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     so.clock = options.clock;
     so.file = script.file;
     so.coverage = options.coverage;
+    if (options.stats) so.stats = &stats;
     Session session(so, out);
     for (const Command& command : script.commands) {
       ++result.commandsRun;
@@ -116,7 +141,11 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
     result.simulatedSeconds = session.SimulatedSeconds();
     result.frames = session.Frames();
   }
+  stats.Finish();
   result.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.parseSeconds = stats.Seconds(RunStats::kParse);
+  result.physicsSeconds = stats.Seconds(RunStats::kPhysics);
+  result.hookSeconds = stats.Seconds(RunStats::kHooks);
   if (options.format == OutputFormat::Jsonl) {
     out << fmt::format(
         "{{\"file\":{},\"kind\":\"result\",\"passed\":{},{}\"commands\":{},\"of\":{},\"frames\":{},\"simulated\":{:.3f}"
@@ -134,6 +163,7 @@ ScenarioResult Scenario::Run(const Script& script, const ScenarioOptions& option
                        result.realSeconds,
                        result.expectedFailure ? fmt::format("; expected: {}", result.reason) : std::string());
   }
+  if (options.stats) WriteStats(result, options.format, out);
   result.output = out.str();
   return result;
 }

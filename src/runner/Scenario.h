@@ -29,6 +29,8 @@ struct ScenarioOptions {
   // Where a failed file leaves the drawing of its world at the failure; empty: nowhere.
   std::string snapshotDir;
   bool coverage = false;  // gather what the file reached of the game
+  // Close each played file with a line of where its wall time went (RunStats).
+  bool stats = false;
 };
 
 struct ScenarioResult {
@@ -53,6 +55,12 @@ struct ScenarioResult {
   double realSeconds = 0;
   std::uint64_t frames = 0;
   Coverage coverage;  // when the options ask for it
+  // With ScenarioOptions::stats: the wall seconds spent reading scene files, in
+  // the physics step and in the components' hooks (the rest is the runner's, the
+  // building of scenes and the services' frame work).
+  double parseSeconds = 0;
+  double physicsSeconds = 0;
+  double hookSeconds = 0;
 };
 
 class Scenario {

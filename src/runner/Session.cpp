@@ -38,6 +38,7 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
   wo.store = options_.store;
   wo.seed = options_.seed;
   world_ = std::make_unique<World>(std::move(wo));
+  world_->SetStats(options_.stats);
   GameDamageHooks::InstallInto(*world_);
   DeviceClock& clock = world_->Service<DeviceClock>();
   if (options_.clock) {

@@ -35,6 +35,7 @@ namespace cb {
 
 class Component;
 class GameObject;
+struct RunStats;
 class ProgressStore;
 class SceneLibrary;
 class World;
@@ -58,7 +59,8 @@ struct SessionOptions {
   // The wall-clock time the game sees when the world starts; empty: the real local
   // time (with the locale's AM/PM designators).
   std::optional<LocalDateTime> clock = DeviceClock::kDefaultFixed;
-  bool coverage = false;  // gather what the session reached of the game (Coverage)
+  bool coverage = false;      // gather what the session reached of the game (Coverage)
+  RunStats* stats = nullptr;  // where the world counts its time; not owned, may be null
 };
 
 // What a command did: ok, or why not.

@@ -14,6 +14,7 @@
 #include "platform/engine/view/Camera.h"
 #include "platform/packages/fps/WeaponSet.h"
 #include "platform/packages/vehicle/CarController.h"
+#include "platform/runtime/RunStats.h"
 #include "platform/runtime/World.h"
 #include "platform/scene/SceneFileError.h"
 #include "platform/scene/SceneLibrary.h"
@@ -84,6 +85,7 @@ Outcome Session::Run(const cmd::Scene& c) {
     return Outcome::Fail(fmt::format("no scene \"{}\" in the build list (scenes: {})", c.name, names));
   }
   try {
+    const StatsPhase reading(world_->Stats(), RunStats::kParse);  // a scene not read yet is read here
     lib->Get(c.name);
   } catch (const SceneFileError& e) {
     return Outcome{false, true, e.what()};

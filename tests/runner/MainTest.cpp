@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ TEST_F(MainTest, ExitCodesSayWhatHappened) {
       {"run --fresh-store -j 2 " + Scenes() + " " + pass + " " + fail, 1, "1 of 2 scenario files passed"},
       {"run -j 2 " + Scenes() + " " + pass + " " + fail, 1, "1 of 2 scenario files passed"},
       {"run -j 2 --store " + (dir / "s.db").string() + " " + Scenes() + " " + pass, 2, "-j and --store exclude"},
+      {"--stats " + Scenes(), 2, "--stats is for 'cellbreak run'"},
       {"--help", 0, "usage: cellbreak"},
       {"--version", 0, "cellbreak "},
   };
@@ -390,6 +392,63 @@ TEST_F(MainTest, JsonLinesOutputIsOneObjectALine) {
                             "\"kind\":\"store\",\"text\":\"Lock2 = 4\",\"key\":\"Lock2\",\"value\":4}",
                             "\"key\":\"Odd key\",\"value\":-3}", "\"kind\":\"result\",\"passed\":true"})
     EXPECT_NE(events.output.find(piece), std::string::npos) << piece << "\n" << events.output;
+}
+
+TEST_F(MainTest, StatsTellWhereEachFilesWallTimeWent) {
+  // The same fight twice in one run: a scene is read once a run, so the first file
+  // pays for reading it and the second does not.
+  const std::string fight = "'" + std::string(CELLBREAK_SOURCE_DIR) + "/scenarios/combat_fistfight.scn'";
+  const ProgramRun text = Cellbreak("run --stats " + fight + " " + fight);
+  ASSERT_EQ(text.exit, 0) << text.output;
+  const std::regex line(
+      R"(STATS (\S+): (\d+) frames, ([\d.]+) s simulated in ([\d.]+) s wall, (\d+) simulated s per real s; )"
+      R"(parse ([\d.]+)%, physics ([\d.]+)%, hooks ([\d.]+)%, other ([\d.]+)%)");
+  int files = 0;
+  for (auto it = std::sregex_iterator(text.output.begin(), text.output.end(), line); it != std::sregex_iterator();
+       ++it, ++files) {
+    const std::smatch& m = *it;
+    const double frames = std::stod(m[2]), simulated = std::stod(m[3]), wall = std::stod(m[4]);
+    const double rate = std::stod(m[5]), parse = std::stod(m[6]), physics = std::stod(m[7]);
+    const double hooks = std::stod(m[8]), other = std::stod(m[9]);
+    EXPECT_NEAR(frames / 60.0, simulated, 0.1) << m[0];  // frames at the default 60 a second
+    ASSERT_GT(wall, 0.0) << m[0];
+    EXPECT_NEAR(rate, simulated / wall, 0.05 * rate + 1) << m[0];
+    EXPECT_NEAR(parse + physics + hooks + other, 100.0, 0.3) << m[0];
+    EXPECT_GT(physics, 0.0) << m[0];  // the fighters' bodies and hit boxes
+    EXPECT_GT(hooks, 0.0) << m[0];
+    if (files == 0) {
+      EXPECT_GT(parse, 0.0) << m[0];
+    }
+  }
+  EXPECT_EQ(files, 2) << text.output;
+  EXPECT_EQ(Cellbreak("run " + fight).output.find("STATS"), std::string::npos) << "only when asked for";
+
+  // In JSON lines: a stats record after each result, in seconds and shares.
+  const ProgramRun json = Cellbreak("run --stats --format jsonl " + fight + " " + fight);
+  ASSERT_EQ(json.exit, 0) << json.output;
+  const std::regex record(
+      R"re(\{"file":"[^"]+","kind":"stats","frames":(\d+),"simulated":[\d.]+,"real":([\d.]+),"simulated_per_real":[\d.]+,)re"
+      R"re("parse":([\d.]+),"physics":([\d.]+),"hooks":([\d.]+),"other":([\d.]+),"parse_share":([\d.]+),)re"
+      R"re("physics_share":([\d.]+),"hooks_share":([\d.]+),"other_share":([\d.]+)\})re");
+  const std::regex result(R"re("kind":"result".*"frames":(\d+))re");
+  std::vector<double> reads;
+  std::istringstream lines(json.output);
+  std::string frames;  // of the last result record
+  for (std::string l; std::getline(lines, l);) {
+    std::smatch m;
+    if (std::regex_search(l, m, result)) frames = m[1];
+    if (!std::regex_match(l, m, record)) continue;
+    EXPECT_EQ(m[1].str(), frames) << "the stats follow their file's result\n" << l;
+    const double real = std::stod(m[2]);
+    double seconds = 0, shares = 0;
+    for (int i = 3; i <= 6; ++i) seconds += std::stod(m[i]);
+    for (int i = 7; i <= 10; ++i) shares += std::stod(m[i]);
+    EXPECT_NEAR(seconds, real, 1e-5) << l;
+    EXPECT_NEAR(shares, 1.0, 0.001) << l;
+    reads.push_back(std::stod(m[3]));
+  }
+  ASSERT_EQ(reads.size(), 2u) << json.output;
+  EXPECT_LT(reads[1], reads[0]) << "the second file finds the scene read";
 }
 
 TEST_F(MainTest, ServePrintsItsAddressWithTheTokenAndWarnsOfAnotherBind) {

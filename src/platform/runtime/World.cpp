@@ -107,8 +107,11 @@ void World::Step(double realSeconds) {
   ForEachRunning(kFrameList, "OnFrame", [](Component& c) { c.OnFrame(); });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->Frame(time_.delta);
 
-  scheduler_.RunDue(*this, time_.time);
-  sequences_.Resume(*this, frame_, time_.time);
+  {
+    const StatsPhase phase(stats_, RunStats::kHooks);
+    scheduler_.RunDue(*this, time_.time);
+    sequences_.Resume(*this, frame_, time_.time);
+  }
 
   ForEachRunning(kAfterFrameList, "OnAfterFrame", [](Component& c) { c.OnAfterFrame(); });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
@@ -120,6 +123,7 @@ void World::Step(double realSeconds) {
 
 void World::PhysicsStep() {
   ForEachRunning(kPhysicsStepList, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+  const StatsPhase phase(stats_, RunStats::kPhysics);
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(time_.fixedStep);
 }
 
@@ -130,12 +134,14 @@ constexpr std::uint8_t kFrameHookBits[] = {kHookPhysicsStep, kHookFrame, kHookAf
 template <class F>
 void World::ForEachRunning(int list, std::string_view hook, F&& f) {
   // Components added during the pass wait for the next one; removed ones are null.
+  // The pass is timed whole, so that its hooks read no clock of their own.
+  const StatsPhase phase(stats_, RunStats::kHooks);
   const std::vector<Component*>& order = frameHookLists_[list];
   const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = order[i];
     if (!c || !c->enabled_ || !c->firstFrameDone_ || !c->object_->activeInHierarchy_) continue;
-    Guarded(*c, hook, [&] { f(*c); });
+    RunGuarded(*c, hook, [&] { f(*c); });
   }
 }
 
@@ -620,6 +626,7 @@ bool World::LoadScene(std::string_view name) {
     return false;
   }
   try {
+    const StatsPhase phase(stats_, RunStats::kParse);  // a scene not read yet is read here
     pendingScene_ = options_.scenes->Get(name);
     return true;
   } catch (const std::exception& e) {

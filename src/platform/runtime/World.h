@@ -21,11 +21,13 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/GameTime.h"
+#include "platform/runtime/RunStats.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/SequenceRunner.h"
 #include "platform/runtime/Trace.h"
@@ -79,6 +81,9 @@ class World {
   void SetFixedStep(double seconds) { time_.fixedStep = seconds; }
   float ListenerVolume() const { return listenerVolume_; }
   void SetListenerVolume(float volume);
+  // Where the frames' time goes, kept only while set (not owned; null: not kept).
+  void SetStats(RunStats* stats) { stats_ = stats; }
+  RunStats* Stats() const { return stats_; }
 
   // --- objects ---------------------------------------------------------------
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr, bool active = true);
@@ -203,6 +208,10 @@ class World {
     }
   };
 
+  // Guarded without the stats' phase, for a pass timed whole: its hooks pay nothing.
+  template <class F>
+  void RunGuarded(Component& c, std::string_view hook, F&& f);
+
   // The frame hooks with a list of their own.
   enum FrameHookList { kPhysicsStepList, kFrameList, kAfterFrameList, kFrameHookLists };
   template <class F>
@@ -267,6 +276,7 @@ class World {
   TraceSink trace_;
   InvokeObserver invokeObserver_;
   std::uint64_t faults_ = 0;
+  RunStats* stats_ = nullptr;
 
   std::string sceneName_;
   std::string sceneFile_;
@@ -305,6 +315,12 @@ T* World::FindComponent(bool includeInactive) const {
 
 template <class F>
 void World::Guarded(Component& c, std::string_view hook, F&& f) {
+  const StatsPhase phase(stats_, RunStats::kHooks);
+  RunGuarded(c, hook, std::forward<F>(f));
+}
+
+template <class F>
+void World::RunGuarded(Component& c, std::string_view hook, F&& f) {
   try {
     f();
   } catch (const SceneDataFault& fault) {
