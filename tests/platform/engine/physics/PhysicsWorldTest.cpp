@@ -465,5 +465,73 @@ TEST_F(PhysicsWorldTest, OverlapSphereListsTouchedCollidersInCreationOrder) {
   EXPECT_EQ(found, (std::vector<Collider*>{b.GetComponent<Collider>(), a.GetComponent<Collider>()}));
 }
 
+TEST_F(PhysicsWorldTest, QueriesSeeMovesByCodeAtOnceAlsoThroughAParent) {
+  GameObject& holder = world.CreateObject("Holder");
+  GameObject& box = world.CreateObject("Box", &holder);
+  box.AddComponent<BoxCollider>();
+  holder.SetLocalPosition({0, 0, 3});
+  auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
+  holder.SetLocalPosition({0, 0, 6});  // same phase, no SyncTransforms
+  hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 5.5f, 1e-5f);
+  EXPECT_EQ(physics().OverlapSphere({0, 0, 6}, 0.1f), std::vector<Collider*>{box.GetComponent<Collider>()});
+  holder.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  box.SetLocalPosition({0, 0, 4});  // now 4 along the holder's turned z: world +x
+  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+  hit = physics().Raycast({0, 0, 6}, {1, 0, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.5f, 1e-5f);
+}
+
+TEST_F(PhysicsWorldTest, GridFollowsMovesDestroysAndNewCollidersBetweenQueries) {
+  std::vector<GameObject*> parents, objects;
+  for (int i = 0; i < 8; ++i) parents.push_back(&world.CreateObject("P" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) {
+    GameObject& o = world.CreateObject("O" + std::to_string(i), i % 3 ? nullptr : parents[i % 8]);
+    o.SetLocalPosition(
+        {world.RandomRange(-15.0f, 15.0f), world.RandomRange(-3.0f, 3.0f), world.RandomRange(-15.0f, 15.0f)});
+    if (i % 2) o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 1.0f);
+    else o.AddComponent<BoxCollider>().size = {world.RandomRange(0.2f, 2.0f), 1, world.RandomRange(0.2f, 2.0f)};
+    objects.push_back(&o);
+  }
+  for (int q = 0; q < 300; ++q) {
+    // Code moves things between two queries of one phase: objects, parents, new and destroyed colliders.
+    GameObject& o = *objects[static_cast<std::size_t>(world.RandomRange(0, static_cast<int>(objects.size())))];
+    o.SetPosition(o.Position() + glm::vec3(world.RandomRange(-4.0f, 4.0f), 0, world.RandomRange(-4.0f, 4.0f)));
+    GameObject& p = *parents[static_cast<std::size_t>(q % 8)];
+    p.SetLocalRotation(glm::angleAxis(world.RandomRange(-3.0f, 3.0f), glm::vec3(0, 1, 0)));
+    if (q % 25 == 0) {
+      GameObject& fresh = world.CreateObject("New" + std::to_string(q), parents[(q / 25) % 8]);
+      fresh.SetLocalPosition({world.RandomRange(-15.0f, 15.0f), 0, world.RandomRange(-15.0f, 15.0f)});
+      fresh.AddComponent<BoxCollider>().size = {3, 1, 3};
+      objects.push_back(&fresh);
+    }
+    if (q % 60 == 30) {
+      world.Destroy(*objects[static_cast<std::size_t>(q)]);
+      objects.erase(objects.begin() + q);
+      StepOnce();  // the destroy happens at the frame's end
+    }
+    const glm::vec3 origin(world.RandomRange(-18.0f, 18.0f), world.RandomRange(-3.0f, 3.0f),
+                           world.RandomRange(-18.0f, 18.0f));
+    const glm::vec3 dir(world.RandomRange(-1.0f, 1.0f), world.RandomRange(-0.2f, 0.2f), world.RandomRange(-1.0f, 1.0f));
+    const float length = world.RandomRange(0.5f, 20.0f);
+    physics().bruteForceLimit = 100000;
+    auto all = physics().Raycast(origin, dir, length);
+    auto overlapAll = physics().OverlapSphere(origin, 1.5f);
+    physics().bruteForceLimit = 0;
+    auto grid = physics().Raycast(origin, dir, length);
+    auto overlapGrid = physics().OverlapSphere(origin, 1.5f);
+    ASSERT_EQ(all.has_value(), grid.has_value()) << q;
+    if (all) {
+      EXPECT_EQ(all->collider, grid->collider) << q;
+      EXPECT_EQ(all->distance, grid->distance) << q;
+    }
+    EXPECT_EQ(overlapAll, overlapGrid) << q;
+  }
+}
+
 }  // namespace
 }  // namespace cb
