@@ -893,8 +893,6 @@ void PhysicsWorld::PhysicsStep(double step) {
       }
     }
   }
-  querySweep_ = true;
-
   DispatchVolumes(volumes);
   DispatchContacts(contacts);
 }
@@ -1010,7 +1008,6 @@ void PhysicsWorld::Frame(double delta) {
   Prune(followers_);
   for (std::size_t k = 0; k < followers_.size(); ++k)
     if (WaypointFollower* f = followers_[k].Get()) world_.Guarded(*f, "WaypointFollower", [&] { f->Advance(dt); });
-  querySweep_ = true;
 }
 
 void PhysicsWorld::SceneUnloaded() {

@@ -19,8 +19,8 @@
 // Queries see colliders at their current placement through a second uniform grid
 // that follows what moved: an object whose placement changes tells the world,
 // and the next query moves its colliders between cells. A change of a collider's
-// `center` or dimensions by code is seen from the next frame phase (frame start,
-// physics step, frame work, end of frame), or at once after SyncTransforms.
+// `center` or dimensions by code is seen from the next frame, or at once after
+// SyncTransforms.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,7 +84,6 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   void BeginFrame() override { querySweep_ = true; }
   void PhysicsStep(double step) override;
   void Frame(double delta) override;
-  void EndFrame() override { querySweep_ = true; }
   void SceneUnloaded() override;
   void PlacementChanged(GameObject& object) override;
 
