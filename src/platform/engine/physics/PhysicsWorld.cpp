@@ -462,8 +462,17 @@ struct PhysicsWorld::QueryIndex {
     }
     cell = std::clamp(std::isfinite(median) ? median * 2.0f : 1.0f, 0.25f, 1.0e4f);
     inv = 1.0f / cell;
+    // About one bucket per cell taken.
+    std::size_t taken = 0;
+    for (Entry& e : entries)
+      if (e.collider && e.ref.Get()) {
+        glm::ivec3 lo, hi;
+        CellsOf(e.collider->WorldShape(), lo, hi);
+        const std::int64_t count = CellCount(lo, hi);
+        if (count <= kMaxCellsPerCollider) taken += static_cast<std::size_t>(count);
+      }
     std::uint32_t count = 16;
-    while (count < 4 * live) count <<= 1;
+    while (count < taken && count < (1u << 30)) count <<= 1;
     mask = count - 1;
     buckets.assign(count, {});
     bigList.clear();
@@ -486,7 +495,7 @@ struct PhysicsWorld::QueryIndex {
   }
 
   bool NeedsResize() const {
-    return live > 2 * sizedFor + 8 || 2 * live + 8 < sizedFor || cellItems > 2 * buckets.size();
+    return live > 2 * sizedFor + 8 || 2 * live + 8 < sizedFor || cellItems > 4 * buckets.size();
   }
 
   std::uint32_t NextStamp() {
