@@ -203,6 +203,9 @@ bool InMask(const Collider& c, int layerMask) {
 }
 
 constexpr int kCoordLimit = 1 << 20;
+// Up to this many colliders the step tests every pair instead of filling the
+// step grid's buckets.
+constexpr std::size_t kTestAllPairsUpTo = 64;
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
 }  // namespace
@@ -210,10 +213,10 @@ constexpr std::int64_t kMaxCellsPerCollider = 64;
 // ---------------------------------------------------------------------------
 // The step grid: a hashed uniform grid chosen afresh at every step, that fixes
 // the order in which the step takes its pairs (and so pushes bodies apart): the
-// cells of each collider in turn, each bucket in creation order. Only the cells
-// and the bucket count are computed; the pairs are found otherwise and sorted
-// into that order. Colliders that would cover many cells (floors, long walls) are
-// kept apart and checked against everything, after the others.
+// cells of each collider in turn, each bucket in creation order. With few
+// colliders only the cells and the bucket count are computed (see FindPairs).
+// Colliders that would cover many cells (floors, long walls) are kept apart and
+// checked against everything, after the others.
 
 struct PhysicsWorld::Grid {
   float cell = 1.0f;
@@ -222,7 +225,11 @@ struct PhysicsWorld::Grid {
   std::vector<char> big;
   std::vector<int> bigList;
   std::uint32_t mask = 0;
-  std::vector<float> extents;  // Build's scratch
+  // The buckets' contents, filled only for many colliders (see FindPairs).
+  std::vector<std::uint32_t> offsets;
+  std::vector<int> items;
+  std::vector<float> extents;         // Build's scratch
+  std::vector<std::uint32_t> cursor;  // Build's scratch
 
   int Coord(float x) const {
     const float c = std::floor(x * inv);
@@ -259,7 +266,13 @@ struct PhysicsWorld::Grid {
 
   // Chooses the cell size for the shapes and finds each one's cells; the bucket
   // count is that of a table holding every cell of the ordinary-sized shapes.
-  void Build(const std::vector<ColliderShape>& shapes) {
+  template <class F>
+  void ForBucket(const glm::ivec3& c, F&& f) const {
+    const std::uint32_t b = Bucket(c);
+    for (std::uint32_t k = offsets[b]; k < offsets[b + 1]; ++k) f(items[k]);
+  }
+
+  void Build(const std::vector<ColliderShape>& shapes, bool fill) {
     const std::size_t n = shapes.size();
     extents.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -293,6 +306,20 @@ struct PhysicsWorld::Grid {
     std::uint32_t buckets = 16;
     while (buckets < 2 * total) buckets <<= 1;
     mask = buckets - 1;
+    if (!fill) return;
+    offsets.assign(buckets + 1, 0);
+    auto forCells = [&](std::size_t i, auto&& f) {
+      for (int x = lo[i].x; x <= hi[i].x; ++x)
+        for (int y = lo[i].y; y <= hi[i].y; ++y)
+          for (int z = lo[i].z; z <= hi[i].z; ++z) f(Bucket({x, y, z}));
+    };
+    for (std::size_t i = 0; i < n; ++i)
+      if (!big[i]) forCells(i, [&](std::uint32_t b) { ++offsets[b + 1]; });
+    for (std::uint32_t b = 0; b < buckets; ++b) offsets[b + 1] += offsets[b];
+    items.resize(static_cast<std::size_t>(total));
+    cursor.assign(offsets.begin(), offsets.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+      if (!big[i]) forCells(i, [&](std::uint32_t b) { items[cursor[b]++] = static_cast<int>(i); });
   }
 };
 
@@ -306,13 +333,17 @@ struct PhysicsWorld::Grid {
 struct PhysicsWorld::QueryIndex {
   struct Entry {
     Ref<Collider> ref;
-    Collider* collider = nullptr;              // null: a free slot
-    ColliderShape shape;                       // the collider's world shape when last placed
-    glm::vec3 reachMin{0.0f}, reachMax{0.0f};  // its bounds, widened as its cells are
+    Collider* collider = nullptr;  // null: a free slot
+    ColliderShape shape;           // the collider's world shape when last placed
     glm::ivec3 lo{0}, hi{0};
     bool big = false;
     bool placed = false;  // in the buckets or the big list
     bool queued = false;  // waiting to be placed again
+  };
+  // What every query looks at for each candidate, apart from the rest to keep it
+  // dense in memory.
+  struct Hot {
+    glm::vec3 reachMin{0.0f}, reachMax{0.0f};  // the bounds, widened as the cells are
     std::uint32_t stamp = 0;
   };
 
@@ -321,6 +352,7 @@ struct PhysicsWorld::QueryIndex {
   std::uint32_t mask = 15;
   std::vector<std::vector<int>> buckets = std::vector<std::vector<int>>(16);
   std::vector<Entry> entries;
+  std::vector<Hot> hot;  // by slot, as entries
   std::vector<int> freeSlots;
   std::vector<int> bigList;
   std::vector<int> queue;
@@ -419,8 +451,8 @@ struct PhysicsWorld::QueryIndex {
     e.shape = shape;
     if (sameBounds) return;
     const float pad = Pad(e.shape);
-    e.reachMin = e.shape.min - glm::vec3(pad);
-    e.reachMax = e.shape.max + glm::vec3(pad);
+    hot[slot].reachMin = e.shape.min - glm::vec3(pad);
+    hot[slot].reachMax = e.shape.max + glm::vec3(pad);
     glm::ivec3 lo, hi;
     CellsOf(e.shape, lo, hi);
     if (e.placed && lo == e.lo && hi == e.hi) return;
@@ -436,6 +468,7 @@ struct PhysicsWorld::QueryIndex {
     } else {
       slot = static_cast<int>(entries.size());
       entries.emplace_back();
+      hot.emplace_back();
     }
     Entry& e = entries[slot];
     e.ref = Ref<Collider>(&c);
@@ -462,7 +495,7 @@ struct PhysicsWorld::QueryIndex {
     }
     cell = std::clamp(std::isfinite(median) ? median * 2.0f : 1.0f, 0.25f, 1.0e4f);
     inv = 1.0f / cell;
-    // About one bucket per cell taken.
+    // About two buckets per cell taken.
     std::size_t taken = 0;
     for (Entry& e : entries)
       if (e.collider && e.ref.Get()) {
@@ -472,7 +505,7 @@ struct PhysicsWorld::QueryIndex {
         if (count <= kMaxCellsPerCollider) taken += static_cast<std::size_t>(count);
       }
     std::uint32_t count = 16;
-    while (count < taken && count < (1u << 30)) count <<= 1;
+    while (count < 2 * taken && count < (1u << 30)) count <<= 1;
     mask = count - 1;
     buckets.assign(count, {});
     bigList.clear();
@@ -495,12 +528,12 @@ struct PhysicsWorld::QueryIndex {
   }
 
   bool NeedsResize() const {
-    return live > 2 * sizedFor + 8 || 2 * live + 8 < sizedFor || cellItems > 4 * buckets.size();
+    return live > 2 * sizedFor + 8 || 2 * live + 8 < sizedFor || cellItems > 2 * buckets.size();
   }
 
   std::uint32_t NextStamp() {
     if (++stampNow == 0) {
-      for (Entry& e : entries) e.stamp = 0;
+      for (Hot& h : hot) h.stamp = 0;
       stampNow = 1;
     }
     return stampNow;
@@ -575,7 +608,7 @@ void PhysicsWorld::BuildIndex() {
     live_.push_back(c);
     shapes_.push_back(c->WorldShape());
   }
-  grid_->Build(shapes_);
+  grid_->Build(shapes_, live_.size() > kTestAllPairsUpTo);
 }
 
 void PhysicsWorld::AssignBodies() {
@@ -639,7 +672,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   // most shapes in the cells along a ray lie beside it.
   glm::vec3 inverse;
   for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
-  auto nearBounds = [&](const QueryIndex::Entry& e, float limit) {
+  auto nearBounds = [&](const QueryIndex::Hot& e, float limit) {
     const float slack = 1e-4f * (1.0f + limit);
     float enter = 0.0f, leave = limit + slack;
     for (int k = 0; k < 3; ++k) {
@@ -656,10 +689,11 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     return !(enter > leave * (1.0f + 1e-5f) + slack);
   };
   auto visit = [&](int slot) {
-    QueryIndex::Entry& e = q.entries[slot];
-    if (e.stamp == stamp) return;
-    e.stamp = stamp;
-    if (!nearBounds(e, best ? best->distance : maxDistance)) return;
+    QueryIndex::Hot& h = q.hot[slot];
+    if (h.stamp == stamp) return;
+    h.stamp = stamp;
+    if (!nearBounds(h, best ? best->distance : maxDistance)) return;
+    const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
   const bool originFinite = glm::all(glm::lessThan(glm::abs(origin * q.inv), glm::vec3(kCoordLimit / 2)));
@@ -728,9 +762,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
   QueryIndex& q = FreshQueryIndex();
   const std::uint32_t stamp = q.NextStamp();
   auto visit = [&](int slot) {
-    QueryIndex::Entry& e = q.entries[slot];
-    if (e.stamp == stamp) return;
-    e.stamp = stamp;
+    QueryIndex::Hot& h = q.hot[slot];
+    if (h.stamp == stamp) return;
+    h.stamp = stamp;
+    const QueryIndex::Entry& e = q.entries[slot];
     if (BoundsOverlap(query, e.shape) && e.ref.Get() && consider(e.collider, e.shape)) out.push_back(e.collider);
   };
   glm::ivec3 lo, hi;
@@ -764,14 +799,14 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
   };
   const Grid& g = *grid_;
 
-  // Pairs of colliders of ordinary size whose bounds overlap, found by testing all
-  // pairs when there are few and through the query index otherwise. They take the
-  // order in which a walk of the step grid's cells (each collider's cells in turn,
-  // each bucket in creation order) would meet them, which the push-out depends on.
+  // Pairs of colliders of ordinary size whose bounds overlap, in the order in
+  // which a walk of the step grid's cells (each collider's cells in turn, each
+  // bucket in creation order) meets them, which the push-out depends on. With few
+  // colliders every pair is tested and the pairs sorted into that order; with many
+  // the walk is made over the filled buckets.
   std::vector<KeyedPair>& keyed = keyedPairs_;
   keyed.clear();
   auto add = [&](int i, int j) { keyed.push_back({i, g.FirstMeeting(i, j), j}); };
-  constexpr std::size_t kTestAllPairsUpTo = 64;
   if (n <= kTestAllPairsUpTo) {
     for (std::size_t si = 0; si < n; ++si) {
       const int i = static_cast<int>(si);
@@ -782,43 +817,31 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
       }
     }
   } else {
-    querySweep_ = true;  // the index must hold the shapes of this step exactly
-    QueryIndex& q = FreshQueryIndex();
-    std::vector<int>& liveOf = liveOfSlot_;
-    liveOf.assign(q.entries.size(), -1);
-    for (std::size_t i = 0; i < n; ++i) {
-      assert(live_[i]->querySlot_ >= 0 && q.entries[live_[i]->querySlot_].collider == live_[i]);
-      liveOf[live_[i]->querySlot_] = static_cast<int>(i);
-    }
+    // Many colliders: the walk itself, over the buckets' contents.
+    if (stamp_.size() < n) stamp_.resize(n, 0);
     for (std::size_t si = 0; si < n; ++si) {
       const int i = static_cast<int>(si);
       if (!part[i] || g.big[i]) continue;
-      const std::uint32_t stamp = q.NextStamp();
-      auto visit = [&](int slot) {
-        QueryIndex::Entry& e = q.entries[slot];
-        if (e.stamp == stamp) return;
-        e.stamp = stamp;
-        const int j = liveOf[slot];
-        if (j <= i || !part[j] || g.big[j]) return;
-        if (BoundsOverlap(shapes_[i], shapes_[j]) && relevant(i, j)) add(i, j);
-      };
-      glm::ivec3 lo, hi;
-      q.CellsOf(shapes_[i], lo, hi);
-      if (QueryIndex::CellCount(lo, hi) > kMaxCellsPerCollider) {
-        for (std::size_t slot = 0; slot < q.entries.size(); ++slot)
-          if (q.entries[slot].collider) visit(static_cast<int>(slot));
-      } else {
-        QueryIndex::ForCells(lo, hi, [&](const glm::ivec3& c) {
-          for (int slot : q.buckets[q.Bucket(c)]) visit(slot);
-        });
-        for (int slot : q.bigList) visit(slot);
+      if (++stampNow_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        stampNow_ = 1;
       }
+      for (int x = g.lo[i].x; x <= g.hi[i].x; ++x)
+        for (int y = g.lo[i].y; y <= g.hi[i].y; ++y)
+          for (int z = g.lo[i].z; z <= g.hi[i].z; ++z)
+            g.ForBucket({x, y, z}, [&](int j) {
+              if (j <= i || stamp_[j] == stampNow_) return;
+              stamp_[j] = stampNow_;
+              if (part[j] && BoundsOverlap(shapes_[i], shapes_[j]) && relevant(i, j)) out.push_back({i, j});
+            });
     }
   }
-  std::sort(keyed.begin(), keyed.end(), [](const KeyedPair& a, const KeyedPair& b) {
-    return a.i != b.i ? a.i < b.i : a.meeting != b.meeting ? a.meeting < b.meeting : a.j < b.j;
-  });
-  for (const KeyedPair& k : keyed) out.push_back({k.i, k.j});
+  if (!keyed.empty()) {
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedPair& a, const KeyedPair& b) {
+      return a.i != b.i ? a.i < b.i : a.meeting != b.meeting ? a.meeting < b.meeting : a.j < b.j;
+    });
+    for (const KeyedPair& k : keyed) out.push_back({k.i, k.j});
+  }
 
   for (int b : g.bigList) {
     if (!part[b]) continue;

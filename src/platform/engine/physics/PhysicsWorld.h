@@ -3,7 +3,7 @@
 // and overlap queries, plus the movement of navigation agents and path followers.
 //
 // A physics step (after every component's OnPhysicsStep): dynamic bodies are
-// integrated; every overlap is found through the query grid below (cost
+// integrated; every overlap is found through a uniform-grid broad phase (cost
 // near-linear in the number of colliders); dynamic bodies are pushed out of solid
 // colliders; then the volume and contact hooks of the step are dispatched, in the
 // creation order of the colliders involved, each under the scene-data guard.
@@ -133,7 +133,8 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   std::vector<char> participates_;
   std::vector<Candidate> candidates_, solid_;
   std::vector<KeyedPair> keyedPairs_;
-  std::vector<int> liveOfSlot_;
+  std::vector<std::uint32_t> stamp_;  // FindPairs' marks, by collider
+  std::uint32_t stampNow_ = 0;
   std::vector<PairState> volumes_, contacts_;
 
   std::vector<PairState> volumePairs_;  // sorted by (lo, hi)
