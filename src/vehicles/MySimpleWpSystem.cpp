@@ -120,7 +120,7 @@ void MySimpleWpSystem::RotateTyres() {
   const glm::quat turn = glm::angleAxis(glm::radians(tyreRotationSpeed), axis);
   for (const ObjectRef* tyre : {&tyre1, &tyre2, &tyre3, &tyre4}) {
     GameObject& wheel = Req(*tyre);
-    wheel.localRotation = glm::normalize(wheel.localRotation * turn);
+    wheel.SetLocalRotation(glm::normalize(wheel.LocalRotation() * turn));
   }
 }
 

@@ -119,7 +119,7 @@ inline Fighter MakeFighter(World& world, const FighterOptions& o = {}) {
   for (int i = 0; i < o.fists; ++i) {
     GameObject& fist = world.CreateObject("Fist" + std::to_string(i), &object);
     fist.tag = "Hit";
-    fist.localPosition = glm::vec3(i == 0 ? -0.3f : 0.3f, 1.2f, 1.3f);
+    fist.SetLocalPosition(glm::vec3(i == 0 ? -0.3f : 0.3f, 1.2f, 1.3f));
     auto& sphere = fist.AddComponent<SphereCollider>();
     sphere.isTrigger = true;
     sphere.radius = 0.3f;

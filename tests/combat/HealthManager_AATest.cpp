@@ -35,7 +35,7 @@ Character MakeCharacter(World& world, const std::string& tag, int hp = 100) {
     c.ped = &c.object->AddComponent<FightingPed_AA>();
     c.ped->SetEnabled(false);  // only its dead flag is looked at here
   }
-  if (tag == "Enemy") world.CreateObject("Hittransform", c.object).localPosition = glm::vec3(0, 0, -0.5f);
+  if (tag == "Enemy") world.CreateObject("Hittransform", c.object).SetLocalPosition(glm::vec3(0, 0, -0.5f));
   c.health = &c.object->AddComponent<HealthManager_AA>();
   c.health->HP = hp;
   c.health->HealthBar = c.bar;

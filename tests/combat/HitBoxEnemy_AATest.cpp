@@ -27,7 +27,7 @@ Body MakeBody(World& world, const std::string& tag, int parts = 1) {
   b.health->HP = 100;
   for (int i = 0; i < parts; ++i) {
     GameObject& part = world.CreateObject("Part" + std::to_string(i), b.root);
-    part.localPosition = glm::vec3(static_cast<float>(i), 1, 0);
+    part.SetLocalPosition(glm::vec3(static_cast<float>(i), 1, 0));
     auto& box = part.AddComponent<BoxCollider>();
     box.isTrigger = true;
     box.size = glm::vec3(0.4f);

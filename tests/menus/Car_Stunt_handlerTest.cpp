@@ -188,9 +188,9 @@ TEST(CarSelectionTest, HalfScreenDragTurnsAQuarterAtTheOrbitDistance) {
   MemoryProgressStore store;
   World world{WorldOptions{nullptr, &store}};
   GameObject& target = world.CreateObject("Car");
-  target.localPosition = {2.0f, 0.5f, 3.0f};
+  target.SetLocalPosition({2.0f, 0.5f, 3.0f});
   GameObject& camObject = world.CreateObject("Cam");
-  camObject.localPosition = {40.0f, 9.0f, -7.0f};
+  camObject.SetLocalPosition({40.0f, 9.0f, -7.0f});
   auto& orbit = world.CreateObject("Orbit").AddComponent<carselection>();
   orbit.cam = &camObject.AddComponent<Camera>();
   orbit.target = &target;
@@ -198,7 +198,7 @@ TEST(CarSelectionTest, HalfScreenDragTurnsAQuarterAtTheOrbitDistance) {
   TouchInput& input = world.Service<TouchInput>();
   input.SetPointer({1440.0f, 500.0f}, true);
   world.Step(kFrame);
-  EXPECT_NEAR(camObject.localPosition.x, 40.0f, 1e-4f) << "the press only records the pointer";
+  EXPECT_NEAR(camObject.LocalPosition().x, 40.0f, 1e-4f) << "the press only records the pointer";
   input.SetPointer({480.0f, 900.0f}, true);  // half the width to the left, and up
   world.Step(kFrame);
   const glm::vec3 offset = camObject.Position() - target.Position();

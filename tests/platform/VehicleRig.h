@@ -18,7 +18,7 @@ struct VehicleRig {
   // A floor whose top is at y = 0.
   static GameObject& Floor(World& world) {
     GameObject& floor = world.CreateObject("Floor");
-    floor.localPosition = {0.0f, -0.5f, 0.0f};
+    floor.SetLocalPosition({0.0f, -0.5f, 0.0f});
     floor.AddComponent<BoxCollider>().size = {400.0f, 1.0f, 400.0f};
     return floor;
   }
@@ -28,7 +28,7 @@ struct VehicleRig {
   static VehicleRig Make(World& world, float height, bool kinematic = false) {
     VehicleRig rig;
     rig.car = &world.CreateObject("Car");
-    rig.car->localPosition = {0.0f, height + 0.5f, 0.0f};
+    rig.car->SetLocalPosition({0.0f, height + 0.5f, 0.0f});
     rig.body = &rig.car->AddComponent<Rigidbody>();
     rig.body->mass = 1000.0f;
     rig.body->isKinematic = kinematic;
@@ -38,7 +38,7 @@ struct VehicleRig {
         {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, -1.4f}, {-0.8f, -0.2f, -1.4f}};
     for (const glm::vec3& at : corners) {
       GameObject& w = world.CreateObject("Wheel", rig.car);
-      w.localPosition = at;
+      w.SetLocalPosition(at);
       auto& wheel = w.AddComponent<WheelCollider>();
       rig.wheels.push_back(&wheel);
       rig.controller->wheels.push_back(&wheel);

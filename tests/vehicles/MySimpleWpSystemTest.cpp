@@ -207,11 +207,11 @@ TEST(MySimpleWpSystemTest, WheelsSpinAboutTheChosenLocalAxisWhileTheyHaveTires) 
     r.Steps(3);
     const glm::quat expected = glm::angleAxis(glm::radians(30.0f), axes[axis]);
     for (const ObjectRef* tyre : {&r.wp->tyre1, &r.wp->tyre2, &r.wp->tyre3, &r.wp->tyre4})
-      EXPECT_NEAR(std::abs(glm::dot((*tyre)->localRotation, expected)), 1.0f, 1e-5f) << "axis " << axis;
+      EXPECT_NEAR(std::abs(glm::dot((*tyre)->LocalRotation(), expected)), 1.0f, 1e-5f) << "axis " << axis;
   }
   Route still({{0, 0, 40}});
   still.Steps(3);
-  EXPECT_NEAR(std::abs(still.wp->tyre1->localRotation.w), 1.0f, 1e-6f) << "no spin without tires";
+  EXPECT_NEAR(std::abs(still.wp->tyre1->LocalRotation().w), 1.0f, 1e-6f) << "no spin without tires";
 }
 
 TEST(MySimpleWpSystemTest, TheLiftRaisesEveryChildButNoWaypointTheScenePutInTheList) {

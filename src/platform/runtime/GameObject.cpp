@@ -37,26 +37,47 @@ std::string GameObject::Path() const {
   return (template_ ? "$" : "/") + path;
 }
 
-glm::vec3 GameObject::Position() const {
-  if (!parent_) return localPosition;
-  return parent_->Position() + parent_->Rotation() * localPosition;
+void GameObject::SetLocalPosition(const glm::vec3& position) {
+  localPosition_ = position;
+  PlacementChangedInSubtree();
 }
 
-glm::quat GameObject::Rotation() const {
-  if (!parent_) return localRotation;
-  return parent_->Rotation() * localRotation;
+void GameObject::SetLocalRotation(const glm::quat& rotation) {
+  localRotation_ = rotation;
+  PlacementChangedInSubtree();
+}
+
+void GameObject::PlacementChangedInSubtree() {
+  if (placementDirty_) return;
+  placementDirty_ = true;
+  if (++placementVersion_ == 0) placementVersion_ = 1;
+  if (watcher_) watcher_->PlacementChanged(*this);
+  for (GameObject* child : children_) child->PlacementChangedInSubtree();
+}
+
+void GameObject::UpdatePlacement() const {
+  if (parent_) {
+    const glm::vec3& parentPosition = parent_->Position();
+    const glm::quat& parentRotation = parent_->Rotation();
+    position_ = parentPosition + parentRotation * localPosition_;
+    rotation_ = parentRotation * localRotation_;
+  } else {
+    position_ = localPosition_;
+    rotation_ = localRotation_;
+  }
+  placementDirty_ = false;
 }
 
 void GameObject::SetPosition(const glm::vec3& world) {
   if (!parent_) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
-  localPosition = glm::inverse(parent_->Rotation()) * (world - parent_->Position());
+  SetLocalPosition(glm::inverse(parent_->Rotation()) * (world - parent_->Position()));
 }
 
 void GameObject::SetRotation(const glm::quat& world) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world;
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world);
 }
 
 void GameObject::PlaceAt(const GameObject& placement) {

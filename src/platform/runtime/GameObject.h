@@ -19,7 +19,16 @@
 
 namespace cb {
 
+class GameObject;
 class World;
+
+class PlacementWatcher {
+ public:
+  virtual void PlacementChanged(GameObject& object) = 0;
+
+ protected:
+  ~PlacementWatcher() = default;
+};
 
 class GameObject {
  public:
@@ -47,14 +56,30 @@ class GameObject {
   // "/Root/Child/Grandchild"; templates start with "$".
   std::string Path() const;
 
-  // Placement. Local values are relative to the parent.
-  glm::vec3 localPosition{0.0f};
-  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // Placement. Local values are relative to the parent; the world placement is
+  // kept from the last time it was asked for, until this object's or an
+  // ancestor's local placement or parent changes.
+  const glm::vec3& LocalPosition() const { return localPosition_; }
+  const glm::quat& LocalRotation() const { return localRotation_; }
+  void SetLocalPosition(const glm::vec3& position);
+  void SetLocalRotation(const glm::quat& rotation);
   // A UI object's box on the screen in pixels (x, y from the top-left, width,
   // height), as the scene gives it; drawings lay out the objects without one.
   std::optional<glm::vec4> rect;
-  glm::vec3 Position() const;
-  glm::quat Rotation() const;
+  glm::vec3 Position() const {
+    if (placementDirty_) UpdatePlacement();
+    return position_;
+  }
+  glm::quat Rotation() const {
+    if (placementDirty_) UpdatePlacement();
+    return rotation_;
+  }
+  // Changes whenever the world placement may have changed (never 0).
+  std::uint32_t PlacementVersion() const { return placementVersion_; }
+  // Told when the world placement of this object may have changed (one at a time:
+  // the physics world for objects with colliders); null for none.
+  void SetPlacementWatcher(PlacementWatcher* watcher) { watcher_ = watcher; }
+  PlacementWatcher* GetPlacementWatcher() const { return watcher_; }
   void SetPosition(const glm::vec3& world);
   void SetRotation(const glm::quat& world);
   // Copies another object's world position and rotation.
@@ -95,8 +120,20 @@ class GameObject {
   friend class World;
   explicit GameObject(World& world) : world_(&world) {}
 
+  // Marks this object's world placement and its subtree's stale. A stale object's
+  // descendants are all stale, so the walk stops at one that already is.
+  void PlacementChangedInSubtree();
+  void UpdatePlacement() const;
+
   World* world_;
   GameObject* parent_ = nullptr;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 position_{0.0f};
+  mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool placementDirty_ = true;
+  std::uint32_t placementVersion_ = 1;
+  PlacementWatcher* watcher_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::uint32_t slot_ = 0;

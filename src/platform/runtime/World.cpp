@@ -214,6 +214,7 @@ Component* World::Attach(GameObject& object, const ClassInfo& cls, bool enabled)
   c->inTemplate_ = object.template_;
   c->slot_ = componentSlots_.Insert(c, c->generation_);
   object.components_.push_back(std::move(owned));
+  ++structureVersion_;
   if (!c->inTemplate_) {
     c->hookIndex_ = hookOrder_.size();
     hookOrder_.push_back(c);
@@ -300,6 +301,8 @@ void World::Reparent(GameObject& object, GameObject* parent) {
   for (GameObject* p = parent; p; p = p->parent_) assert(p != &object && "an object cannot become its own descendant");
   Unlink(object);
   object.parent_ = parent;
+  object.PlacementChangedInSubtree();
+  ++structureVersion_;
   if (parent) parent->children_.push_back(&object);
   else if (object.template_) templates_.push_back(&object);
   else roots_.push_back(&object);
@@ -338,8 +341,8 @@ void World::CloneSubtree(const GameObject& original, GameObject* parent,
   fresh->tag = original.tag;
   fresh->layer = original.layer;
   fresh->activeSelf_ = original.activeSelf_;
-  fresh->localPosition = original.localPosition;
-  fresh->localRotation = original.localRotation;
+  fresh->localPosition_ = original.localPosition_;
+  fresh->localRotation_ = original.localRotation_;
   fresh->source_ = original.source_;
   fresh->rect = original.rect;
   GameObject& copy = Adopt(std::move(fresh), parent);
@@ -719,8 +722,8 @@ void World::BuildScene(const SceneData& scene) {
     fresh->tag = data.tag;
     fresh->layer = data.layer;
     fresh->activeSelf_ = data.active;
-    fresh->localPosition = data.position;
-    fresh->localRotation = data.rotation;
+    fresh->localPosition_ = data.position;
+    fresh->localRotation_ = data.rotation;
     fresh->rect = data.rect;
     fresh->template_ = data.inTemplate;
     fresh->source_ = data.source;

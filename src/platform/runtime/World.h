@@ -181,6 +181,10 @@ class World {
   HandleBits BitsOf(const GameObject& object) const { return {id_, object.slot_, object.generation_}; }
   HandleBits BitsOf(const Component& component) const { return {id_, component.slot_, component.generation_}; }
 
+  // Changes whenever an object changes parent or gains a component: what caches
+  // of a hierarchy's components (a collider's body) check.
+  std::uint64_t StructureVersion() const { return structureVersion_; }
+
   // Used by GameObject and Component.
   void OnSetActive(GameObject& object, bool active);
   void OnSetEnabled(Component& component, bool enabled);
@@ -251,6 +255,7 @@ class World {
   // null once destroyed. Only these are visited for the hook.
   std::vector<Component*> frameHookLists_[kFrameHookLists];
   bool hookOrderHasHoles_ = false;
+  std::uint64_t structureVersion_ = 1;
   std::vector<ComponentRef> pendingFirstFrame_;
   std::vector<ObjectRef> destroyQueue_;
   struct DelayedDestroy {

@@ -344,10 +344,10 @@ TEST_F(WorldTest, InstantiatedCopyPointsIntoItselfAndKeepsOutsideTargets) {
   root.peer = Ref<Recorder>(&inner);
   root.list = {ObjectRef(&outside), ObjectRef(&tmpl)};
   root.numbers = {1, 2, 3};
-  tmpl.localPosition = {1, 2, 3};
+  tmpl.SetLocalPosition({1, 2, 3});
 
   auto& placement = world.CreateObject("Spawn");
-  placement.localPosition = {10, 0, 0};
+  placement.SetLocalPosition({10, 0, 0});
   tmpl.SetActive(true);
   Calls().clear();
   GameObject& copy = world.Instantiate(tmpl, placement);

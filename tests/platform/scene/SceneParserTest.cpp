@@ -326,8 +326,8 @@ std::string Describe(const World& world) {
   std::string out;
   auto walk = [&](auto&& self, const GameObject& o, int depth) -> void {
     out += std::string(depth * 2, ' ') + o.Path() + " tag=" + o.tag + " layer=" + std::to_string(o.layer) +
-           " active=" + (o.ActiveSelf() ? "1" : "0") + " at " + FieldTraits<glm::vec3>::Format(o.localPosition) +
-           " turned " + FieldTraits<glm::quat>::Format(o.localRotation) + "\n";
+           " active=" + (o.ActiveSelf() ? "1" : "0") + " at " + FieldTraits<glm::vec3>::Format(o.LocalPosition()) +
+           " turned " + FieldTraits<glm::quat>::Format(o.LocalRotation()) + "\n";
     for (const auto& c : o.Components()) {
       out += std::string(depth * 2 + 2, ' ') + c->Class().name + (c->Enabled() ? "" : " (off)") + ":";
       for (const FieldInfo& f : c->Class().fields) out += " " + f.name + "=" + f.ops->Format(f.Address(*c));
@@ -449,8 +449,8 @@ templates:
   // One instance's changes stay its own: the other keeps the template's values.
   EXPECT_EQ(world.FindPath("/A")->GetComponent<Recorder>()->count, 5);
   EXPECT_EQ(world.FindPath("/B")->GetComponent<Recorder>()->count, 1);
-  EXPECT_EQ(world.FindPath("/A/Arm")->localPosition, glm::vec3(0, 2, 0));
-  EXPECT_EQ(world.FindPath("/B/Arm")->localPosition, glm::vec3(1, 0, 0));
+  EXPECT_EQ(world.FindPath("/A/Arm")->LocalPosition(), glm::vec3(0, 2, 0));
+  EXPECT_EQ(world.FindPath("/B/Arm")->LocalPosition(), glm::vec3(1, 0, 0));
   GameObject& kit = *world.FindTemplate("Kit");
   EXPECT_EQ(kit.GetComponent<Recorder>()->target.Get(), kit.FindChild("Arm/Hand")) << "the template is untouched";
   EXPECT_EQ(kit.GetComponent<Recorder>()->count, 1);

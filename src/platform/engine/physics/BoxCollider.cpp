@@ -15,7 +15,7 @@ void BoxCollider::Describe(ClassBuilder<BoxCollider>& b) {
   b.Field("size", &BoxCollider::size);
 }
 
-ColliderShape BoxCollider::WorldShape() const {
+ColliderShape BoxCollider::ComputeWorldShape() const {
   const GameObject& o = gameObject();
   const glm::quat rotation = o.Rotation();
   ColliderShape s;

@@ -9,9 +9,11 @@ class BoxCollider : public Collider {
  public:
   glm::vec3 size{1.0f};
 
-  ColliderShape WorldShape() const override;
-
   static void Describe(ClassBuilder<BoxCollider>& b);
+
+ protected:
+  ColliderShape ComputeWorldShape() const override;
+  glm::vec3 Dimensions() const override { return size; }
 };
 
 }  // namespace cb

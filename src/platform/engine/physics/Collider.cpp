@@ -34,10 +34,26 @@ glm::vec3 Collider::WorldCenter() const {
 
 int Collider::layer() const { return gameObject().layer; }
 
+const ColliderShape& Collider::WorldShape() const {
+  const GameObject& o = gameObject();
+  const glm::vec3 dimensions = Dimensions();
+  if (shapeVersion_ != o.PlacementVersion() || shapeCenter_ != center || shapeDimensions_ != dimensions) {
+    shape_ = ComputeWorldShape();
+    shapeVersion_ = o.PlacementVersion();
+    shapeCenter_ = center;
+    shapeDimensions_ = dimensions;
+  }
+  return shape_;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
-  for (const GameObject* o = &gameObject(); o; o = o->Parent())
-    if (auto* body = o->GetComponent<Rigidbody>()) return body;
-  return nullptr;
+  const std::uint64_t version = world().StructureVersion();
+  if (bodyVersion_ != version) {
+    body_ = nullptr;
+    for (const GameObject* o = &gameObject(); o && !body_; o = o->Parent()) body_ = o->GetComponent<Rigidbody>();
+    bodyVersion_ = version;
+  }
+  return body_;
 }
 
 glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const { return ClosestPointOnShape(WorldShape(), point); }

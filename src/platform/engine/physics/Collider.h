@@ -40,13 +40,16 @@ class Collider : public Component {
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // local offset of the shape from the object
 
-  virtual ColliderShape WorldShape() const = 0;
+  // The shape at the current placement. It is kept until the object's world
+  // placement or the collider's center or dimensions change.
+  const ColliderShape& WorldShape() const;
   glm::vec3 WorldCenter() const;
   int layer() const;
   // Takes part in physics now: enabled and on an object active in the hierarchy.
   bool Participates() const { return IsActiveAndEnabled(); }
   // The body this collider moves with: a Rigidbody on its object or the nearest
-  // ancestor that has one; null for a static collider.
+  // ancestor that has one; null for a static collider. Kept until an object
+  // changes parent or gains a component.
   Rigidbody* attachedRigidbody() const;
   // The point of the shape nearest to `point` (the point itself when inside).
   glm::vec3 ClosestPoint(const glm::vec3& point) const;
@@ -58,9 +61,20 @@ class Collider : public Component {
 
   static void Describe(ClassBuilder<Collider>& b);
 
+ protected:
+  virtual ColliderShape ComputeWorldShape() const = 0;
+  // What the shape depends on beside the placement and `center`.
+  virtual glm::vec3 Dimensions() const = 0;
+
  private:
   friend class PhysicsWorld;
   std::uint64_t physicsOrder_ = 0;  // 0: not yet known to the physics world
+  int querySlot_ = -1;              // its place in the physics world's query index
+  mutable ColliderShape shape_;
+  mutable std::uint32_t shapeVersion_ = 0;  // the placement version shape_ was made at; 0: none
+  mutable glm::vec3 shapeCenter_{0.0f}, shapeDimensions_{0.0f};
+  mutable Rigidbody* body_ = nullptr;
+  mutable std::uint64_t bodyVersion_ = 0;  // the world's structure version body_ was found at; 0: none
 };
 
 }  // namespace cb

@@ -1,8 +1,8 @@
 #include "platform/engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include <glm/glm.hpp>
@@ -203,13 +203,20 @@ bool InMask(const Collider& c, int layerMask) {
 }
 
 constexpr int kCoordLimit = 1 << 20;
+// Up to this many colliders the step tests every pair instead of filling the
+// step grid's buckets.
+constexpr std::size_t kTestAllPairsUpTo = 64;
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The broad phase: a hashed uniform grid. Colliders that would cover many cells
-// (floors, long walls) are kept apart and checked against everything.
+// The step grid: a hashed uniform grid chosen afresh at every step, that fixes
+// the order in which the step takes its pairs (and so pushes bodies apart): the
+// cells of each collider in turn, each bucket in creation order. With few
+// colliders only the cells and the bucket count are computed (see FindPairs).
+// Colliders that would cover many cells (floors, long walls) are kept apart and
+// checked against everything, after the others.
 
 struct PhysicsWorld::Grid {
   float cell = 1.0f;
@@ -217,9 +224,12 @@ struct PhysicsWorld::Grid {
   std::vector<glm::ivec3> lo, hi;
   std::vector<char> big;
   std::vector<int> bigList;
+  std::uint32_t mask = 0;
+  // The buckets' contents, filled only for many colliders (see FindPairs).
   std::vector<std::uint32_t> offsets;
   std::vector<int> items;
-  std::uint32_t mask = 0;
+  std::vector<float> extents;         // Build's scratch
+  std::vector<std::uint32_t> cursor;  // Build's scratch
 
   int Coord(float x) const {
     const float c = std::floor(x * inv);
@@ -233,15 +243,38 @@ struct PhysicsWorld::Grid {
             (static_cast<std::uint32_t>(c.z) * 83492791u)) &
            mask;
   }
+
+  // Where a walk of the cells of collider i meets collider j first: the place of
+  // the first cell of i whose bucket holds one of j's cells.
+  int FirstMeeting(int i, int j) const {
+    std::uint32_t bucketsOfJ[kMaxCellsPerCollider];
+    int count = 0;
+    for (int x = lo[j].x; x <= hi[j].x; ++x)
+      for (int y = lo[j].y; y <= hi[j].y; ++y)
+        for (int z = lo[j].z; z <= hi[j].z; ++z) bucketsOfJ[count++] = Bucket({x, y, z});
+    int place = 0;
+    for (int x = lo[i].x; x <= hi[i].x; ++x)
+      for (int y = lo[i].y; y <= hi[i].y; ++y)
+        for (int z = lo[i].z; z <= hi[i].z; ++z, ++place) {
+          const std::uint32_t b = Bucket({x, y, z});
+          for (int k = 0; k < count; ++k)
+            if (bucketsOfJ[k] == b) return place;
+        }
+    assert(false && "colliders whose bounds overlap share a cell");
+    return place;
+  }
+
+  // Chooses the cell size for the shapes and finds each one's cells; the bucket
+  // count is that of a table holding every cell of the ordinary-sized shapes.
   template <class F>
   void ForBucket(const glm::ivec3& c, F&& f) const {
     const std::uint32_t b = Bucket(c);
     for (std::uint32_t k = offsets[b]; k < offsets[b + 1]; ++k) f(items[k]);
   }
 
-  void Build(const std::vector<ColliderShape>& shapes) {
+  void Build(const std::vector<ColliderShape>& shapes, bool fill) {
     const std::size_t n = shapes.size();
-    std::vector<float> extents(n);
+    extents.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const glm::vec3 e = shapes[i].max - shapes[i].min;
       extents[i] = std::max({e.x, e.y, e.z});
@@ -273,6 +306,7 @@ struct PhysicsWorld::Grid {
     std::uint32_t buckets = 16;
     while (buckets < 2 * total) buckets <<= 1;
     mask = buckets - 1;
+    if (!fill) return;
     offsets.assign(buckets + 1, 0);
     auto forCells = [&](std::size_t i, auto&& f) {
       for (int x = lo[i].x; x <= hi[i].x; ++x)
@@ -283,22 +317,270 @@ struct PhysicsWorld::Grid {
       if (!big[i]) forCells(i, [&](std::uint32_t b) { ++offsets[b + 1]; });
     for (std::uint32_t b = 0; b < buckets; ++b) offsets[b + 1] += offsets[b];
     items.resize(static_cast<std::size_t>(total));
-    std::vector<std::uint32_t> cursor(offsets.begin(), offsets.end() - 1);
+    cursor.assign(offsets.begin(), offsets.end() - 1);
     for (std::size_t i = 0; i < n; ++i)
       if (!big[i]) forCells(i, [&](std::uint32_t b) { items[cursor[b]++] = static_cast<int>(i); });
   }
 };
 
 // ---------------------------------------------------------------------------
+// The query index: a hashed uniform grid that is updated for what moved. Every
+// registered collider has a slot; its cells are those its bounds (a little
+// widened, against rounding) cover. Colliders that would cover many cells are
+// kept apart and tested by every query. The cell size is chosen again when the
+// number of colliders has doubled or halved since it last was.
 
-PhysicsWorld::PhysicsWorld(World& world) : WorldService(world), grid_(std::make_unique<Grid>()) {}
+struct PhysicsWorld::QueryIndex {
+  struct Entry {
+    Ref<Collider> ref;
+    Collider* collider = nullptr;  // null: a free slot
+    ColliderShape shape;           // the collider's world shape when last placed
+    glm::ivec3 lo{0}, hi{0};
+    bool big = false;
+    bool placed = false;  // in the buckets or the big list
+    bool queued = false;  // waiting to be placed again
+  };
+  // What every query looks at for each candidate, apart from the rest to keep it
+  // dense in memory.
+  struct Hot {
+    glm::vec3 reachMin{0.0f}, reachMax{0.0f};  // the bounds, widened as the cells are
+    std::uint32_t stamp = 0;
+  };
+
+  float cell = 1.0f;
+  float inv = 1.0f;
+  std::uint32_t mask = 15;
+  std::vector<std::vector<int>> buckets = std::vector<std::vector<int>>(16);
+  std::vector<Entry> entries;
+  std::vector<Hot> hot;  // by slot, as entries
+  std::vector<int> freeSlots;
+  std::vector<int> bigList;
+  std::vector<int> queue;
+  std::size_t live = 0;
+  std::size_t cellItems = 0;
+  std::size_t sizedFor = 0;  // the live count the cell size was chosen for
+  std::uint32_t stampNow = 0;
+
+  int Coord(float x) const {
+    const float c = std::floor(x * inv);
+    if (!(c > -kCoordLimit)) return -kCoordLimit;  // also NaN
+    if (c > kCoordLimit) return kCoordLimit;
+    return static_cast<int>(c);
+  }
+  glm::ivec3 CellOf(const glm::vec3& p) const { return {Coord(p.x), Coord(p.y), Coord(p.z)}; }
+  std::uint32_t Bucket(const glm::ivec3& c) const {
+    return ((static_cast<std::uint32_t>(c.x) * 73856093u) ^ (static_cast<std::uint32_t>(c.y) * 19349663u) ^
+            (static_cast<std::uint32_t>(c.z) * 83492791u)) &
+           mask;
+  }
+  static std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) {
+    const glm::i64vec3 span = glm::i64vec3(hi) - glm::i64vec3(lo) + glm::i64vec3(1);
+    return span.x * span.y * span.z;
+  }
+  template <class F>
+  static void ForCells(const glm::ivec3& lo, const glm::ivec3& hi, F&& f) {
+    for (int x = lo.x; x <= hi.x; ++x)
+      for (int y = lo.y; y <= hi.y; ++y)
+        for (int z = lo.z; z <= hi.z; ++z) f(glm::ivec3(x, y, z));
+  }
+
+  // The cells of a shape's bounds, widened so that a hit point rounded just
+  // outside the bounds still lies in one of them.
+  static float Pad(const ColliderShape& shape) {
+    const glm::vec3 reach = glm::max(glm::abs(shape.min), glm::abs(shape.max));
+    return 1e-4f * (1.0f + std::max({reach.x, reach.y, reach.z}));
+  }
+  void CellsOf(const ColliderShape& shape, glm::ivec3& lo, glm::ivec3& hi) const {
+    const float pad = Pad(shape);
+    lo = CellOf(shape.min - glm::vec3(pad));
+    hi = CellOf(shape.max + glm::vec3(pad));
+  }
+
+  void Unplace(int slot) {
+    Entry& e = entries[slot];
+    if (!e.placed) return;
+    e.placed = false;
+    if (e.big) {
+      auto it = std::find(bigList.begin(), bigList.end(), slot);
+      assert(it != bigList.end());
+      *it = bigList.back();
+      bigList.pop_back();
+      return;
+    }
+    ForCells(e.lo, e.hi, [&](const glm::ivec3& c) {
+      std::vector<int>& bucket = buckets[Bucket(c)];
+      auto it = std::find(bucket.begin(), bucket.end(), slot);
+      assert(it != bucket.end());
+      *it = bucket.back();
+      bucket.pop_back();
+    });
+    cellItems -= static_cast<std::size_t>(CellCount(e.lo, e.hi));
+  }
+
+  void PlaceAt(int slot, const glm::ivec3& lo, const glm::ivec3& hi) {
+    Entry& e = entries[slot];
+    assert(!e.placed);
+    e.lo = lo;
+    e.hi = hi;
+    e.placed = true;
+    const std::int64_t count = CellCount(lo, hi);
+    e.big = count > kMaxCellsPerCollider;
+    if (e.big) {
+      bigList.push_back(slot);
+      return;
+    }
+    ForCells(lo, hi, [&](const glm::ivec3& c) { buckets[Bucket(c)].push_back(slot); });
+    cellItems += static_cast<std::size_t>(count);
+  }
+
+  // Places the slot's collider again for its current shape; frees the slot of a destroyed one.
+  void Update(int slot) {
+    Entry& e = entries[slot];
+    e.queued = false;
+    if (!e.collider) return;
+    Collider* c = e.ref.Get();
+    if (!c) {
+      Unplace(slot);
+      e = Entry{};
+      freeSlots.push_back(slot);
+      --live;
+      return;
+    }
+    const ColliderShape& shape = c->WorldShape();
+    const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
+    e.shape = shape;
+    if (sameBounds) return;
+    const float pad = Pad(e.shape);
+    hot[slot].reachMin = e.shape.min - glm::vec3(pad);
+    hot[slot].reachMax = e.shape.max + glm::vec3(pad);
+    glm::ivec3 lo, hi;
+    CellsOf(e.shape, lo, hi);
+    if (e.placed && lo == e.lo && hi == e.hi) return;
+    Unplace(slot);
+    PlaceAt(slot, lo, hi);
+  }
+
+  int Register(Collider& c) {
+    int slot;
+    if (!freeSlots.empty()) {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      slot = static_cast<int>(entries.size());
+      entries.emplace_back();
+      hot.emplace_back();
+    }
+    Entry& e = entries[slot];
+    e.ref = Ref<Collider>(&c);
+    e.collider = &c;
+    e.queued = true;
+    queue.push_back(slot);
+    ++live;
+    return slot;
+  }
+
+  // Chooses the cell size for the current shapes and places everything again.
+  void Rebuild() {
+    std::vector<float> extents;
+    for (Entry& e : entries)
+      if (e.collider && e.ref.Get()) {
+        const ColliderShape& s = e.collider->WorldShape();
+        const glm::vec3 d = s.max - s.min;
+        extents.push_back(std::max({d.x, d.y, d.z}));
+      }
+    float median = 1.0f;
+    if (!extents.empty()) {
+      std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
+      median = extents[extents.size() / 2];
+    }
+    cell = std::clamp(std::isfinite(median) ? median * 2.0f : 1.0f, 0.25f, 1.0e4f);
+    inv = 1.0f / cell;
+    // About two buckets per cell taken.
+    std::size_t taken = 0;
+    for (Entry& e : entries)
+      if (e.collider && e.ref.Get()) {
+        glm::ivec3 lo, hi;
+        CellsOf(e.collider->WorldShape(), lo, hi);
+        const std::int64_t count = CellCount(lo, hi);
+        if (count <= kMaxCellsPerCollider) taken += static_cast<std::size_t>(count);
+      }
+    std::uint32_t count = 16;
+    while (count < 2 * taken && count < (1u << 30)) count <<= 1;
+    mask = count - 1;
+    buckets.assign(count, {});
+    bigList.clear();
+    cellItems = 0;
+    queue.clear();
+    for (Entry& e : entries) e.placed = false;
+    for (std::size_t slot = 0; slot < entries.size(); ++slot) Update(static_cast<int>(slot));
+    sizedFor = live;
+  }
+
+  void Sweep() {
+    queue.clear();
+    for (std::size_t slot = 0; slot < entries.size(); ++slot) Update(static_cast<int>(slot));
+  }
+
+  void Drain() {
+    // Update may free slots but never queues, so the queue is stable here.
+    for (std::size_t k = 0; k < queue.size(); ++k) Update(queue[k]);
+    queue.clear();
+  }
+
+  bool NeedsResize() const {
+    return live > 2 * sizedFor + 8 || 2 * live + 8 < sizedFor || cellItems > 2 * buckets.size();
+  }
+
+  std::uint32_t NextStamp() {
+    if (++stampNow == 0) {
+      for (Hot& h : hot) h.stamp = 0;
+      stampNow = 1;
+    }
+    return stampNow;
+  }
+
+  void Clear() { *this = QueryIndex(); }
+};
+
+// ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : WorldService(world), grid_(std::make_unique<Grid>()), query_(std::make_unique<QueryIndex>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Add(Collider& collider) {
   if (collider.physicsOrder_ != 0) return;
   collider.physicsOrder_ = nextOrder_++;
   colliders_.emplace_back(&collider);
-  indexFresh_ = false;
+  collider.querySlot_ = query_->Register(collider);
+  GameObject& object = collider.gameObject();
+  assert((!object.GetPlacementWatcher() || object.GetPlacementWatcher() == this) &&
+         "an object's placement has one watcher");
+  object.SetPlacementWatcher(this);
+}
+
+void PhysicsWorld::PlacementChanged(GameObject& object) {
+  QueryIndex& q = *query_;
+  for (const auto& component : object.Components()) {
+    auto* c = dynamic_cast<Collider*>(component.get());
+    if (!c || c->querySlot_ < 0 || static_cast<std::size_t>(c->querySlot_) >= q.entries.size()) continue;
+    QueryIndex::Entry& e = q.entries[c->querySlot_];
+    if (e.collider != c || e.queued) continue;
+    e.queued = true;
+    q.queue.push_back(c->querySlot_);
+  }
+}
+
+PhysicsWorld::QueryIndex& PhysicsWorld::FreshQueryIndex() {
+  QueryIndex& q = *query_;
+  if (querySweep_) {
+    q.Sweep();
+    querySweep_ = false;
+  } else {
+    q.Drain();
+  }
+  if (q.NeedsResize()) q.Rebuild();
+  return q;
 }
 
 void PhysicsWorld::Add(Rigidbody& body) {
@@ -326,10 +608,7 @@ void PhysicsWorld::BuildIndex() {
     live_.push_back(c);
     shapes_.push_back(c->WorldShape());
   }
-  grid_->Build(shapes_);
-  stamp_.assign(live_.size(), 0);
-  stampNow_ = 0;
-  indexFresh_ = true;
+  grid_->Build(shapes_, live_.size() > kTestAllPairsUpTo);
 }
 
 void PhysicsWorld::AssignBodies() {
@@ -353,32 +632,10 @@ void PhysicsWorld::AssignBodies() {
     }
     bodyOf_[i] = b->stepIndex_;
   }
-  bodyColliders_.assign(stepBodies_.size(), {});
+  if (bodyColliders_.size() < stepBodies_.size()) bodyColliders_.resize(stepBodies_.size());
+  for (std::size_t b = 0; b < stepBodies_.size(); ++b) bodyColliders_[b].clear();
   for (std::size_t i = 0; i < live_.size(); ++i)
     if (bodyOf_[i] >= 0) bodyColliders_[bodyOf_[i]].push_back(static_cast<int>(i));
-}
-
-template <class F>
-void PhysicsWorld::ForEachInBox(const glm::vec3& min, const glm::vec3& max, F&& f) {
-  if (++stampNow_ == 0) {
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    stampNow_ = 1;
-  }
-  auto visit = [&](int i) {
-    if (stamp_[i] == stampNow_) return;
-    stamp_[i] = stampNow_;
-    f(i);
-  };
-  const glm::ivec3 lo = grid_->CellOf(min), hi = grid_->CellOf(max);
-  const glm::i64vec3 span = glm::i64vec3(hi) - glm::i64vec3(lo) + glm::i64vec3(1);
-  if (span.x * span.y * span.z > static_cast<std::int64_t>(live_.size()) + 64) {
-    for (std::size_t i = 0; i < live_.size(); ++i) visit(static_cast<int>(i));
-    return;
-  }
-  for (int x = lo.x; x <= hi.x; ++x)
-    for (int y = lo.y; y <= hi.y; ++y)
-      for (int z = lo.z; z <= hi.z; ++z) grid_->ForBucket({x, y, z}, visit);
-  for (int i : grid_->bigList) visit(i);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,14 +647,17 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   if (!(len > 1e-12f) || !(maxDistance >= 0.0f)) return std::nullopt;
   const glm::vec3 dir = direction / len;
   std::optional<RayHit> best;
+  std::uint64_t bestOrder = 0;
+  // The nearest hit wins; of hits at the same distance, the earliest collider.
   auto consider = [&](Collider* c, const ColliderShape& shape) {
     if (!c->Participates() || !InMask(*c, layerMask) || (!hitTriggers && c->isTrigger)) return;
     float t;
     glm::vec3 normal;
     const float limit = best ? best->distance : maxDistance;
     if (!RayShape(shape, origin, dir, limit, t, normal)) return;
-    if (best && t >= best->distance) return;  // ties: the earlier collider wins
+    if (best && (t > best->distance || (t == best->distance && c->physicsOrder_ > bestOrder))) return;
     best = RayHit{c, &c->gameObject(), origin + dir * t, normal, t};
+    bestOrder = c->physicsOrder_;
   };
 
   if (colliders_.size() <= bruteForceLimit) {
@@ -405,44 +665,62 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
       if (Collider* c = ref.Get()) consider(c, c->WorldShape());
     return best;
   }
-  if (!indexFresh_) BuildIndex();
 
-  auto visitAll = [&] {
-    for (std::size_t i = 0; i < live_.size(); ++i)
-      if (colliders_[i].Get()) consider(live_[i], shapes_[i]);
+  QueryIndex& q = FreshQueryIndex();
+  const std::uint32_t stamp = q.NextStamp();
+  // A cheap test against the shape's bounds (widened as its cells are) first:
+  // most shapes in the cells along a ray lie beside it.
+  glm::vec3 inverse;
+  for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
+  auto nearBounds = [&](const QueryIndex::Hot& e, float limit) {
+    const float slack = 1e-4f * (1.0f + limit);
+    float enter = 0.0f, leave = limit + slack;
+    for (int k = 0; k < 3; ++k) {
+      const float lo = e.reachMin[k], hi = e.reachMax[k];
+      if (dir[k] == 0.0f) {
+        if (origin[k] < lo || origin[k] > hi) return false;
+        continue;
+      }
+      float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
+      if (t1 > t2) std::swap(t1, t2);
+      enter = std::max(enter, t1);
+      leave = std::min(leave, t2);
+    }
+    return !(enter > leave * (1.0f + 1e-5f) + slack);
   };
-  if (!std::isfinite(maxDistance) || maxDistance * grid_->inv * 3.0f > static_cast<float>(live_.size()) + 64.0f) {
+  auto visit = [&](int slot) {
+    QueryIndex::Hot& h = q.hot[slot];
+    if (h.stamp == stamp) return;
+    h.stamp = stamp;
+    if (!nearBounds(h, best ? best->distance : maxDistance)) return;
+    const QueryIndex::Entry& e = q.entries[slot];
+    if (e.ref.Get()) consider(e.collider, e.shape);
+  };
+  const bool originFinite = glm::all(glm::lessThan(glm::abs(origin * q.inv), glm::vec3(kCoordLimit / 2)));
+  if (!originFinite || !std::isfinite(maxDistance) || maxDistance * q.inv * 3.0f > static_cast<float>(q.live) + 64.0f) {
     // A ray crossing more cells than there are colliders: testing them all is cheaper.
-    visitAll();
+    for (std::size_t slot = 0; slot < q.entries.size(); ++slot)
+      if (q.entries[slot].collider) visit(static_cast<int>(slot));
     return best;
   }
-
-  if (++stampNow_ == 0) {
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    stampNow_ = 1;
-  }
-  auto visit = [&](int i) {
-    if (stamp_[i] == stampNow_) return;
-    stamp_[i] = stampNow_;
-    if (colliders_[i].Get()) consider(live_[i], shapes_[i]);
-  };
-  for (int i : grid_->bigList) visit(i);
+  for (int slot : q.bigList) visit(slot);
 
   // Walk the cells along the ray (3D digital differential analyser). A collider
-  // hit at distance t covers the cell holding the hit point, which the walk meets
-  // at or before t, so the walk may stop once it passes the best hit.
-  glm::ivec3 cell = grid_->CellOf(origin);
+  // hit at distance t has the hit point in one of its cells, which the walk meets
+  // at or before t, so the walk may stop once it passes the best hit (with a
+  // margin for rounding).
+  glm::ivec3 cell = q.CellOf(origin);
   glm::ivec3 step;
   glm::vec3 tMax, tDelta;
   for (int k = 0; k < 3; ++k) {
     if (dir[k] > 0.0f) {
       step[k] = 1;
-      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * grid_->cell - origin[k]) / dir[k];
-      tDelta[k] = grid_->cell / dir[k];
+      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * q.cell - origin[k]) / dir[k];
+      tDelta[k] = q.cell / dir[k];
     } else if (dir[k] < 0.0f) {
       step[k] = -1;
-      tMax[k] = (static_cast<float>(cell[k]) * grid_->cell - origin[k]) / dir[k];
-      tDelta[k] = -grid_->cell / dir[k];
+      tMax[k] = (static_cast<float>(cell[k]) * q.cell - origin[k]) / dir[k];
+      tDelta[k] = -q.cell / dir[k];
     } else {
       step[k] = 0;
       tMax[k] = std::numeric_limits<float>::infinity();
@@ -451,8 +729,9 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
-    if (t > (best ? best->distance : maxDistance)) break;
-    grid_->ForBucket(cell, visit);
+    const float limit = best ? best->distance : maxDistance;
+    if (t > limit + 1e-4f * (1.0f + limit)) break;
+    for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
     const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
     t = tMax[axis];
     tMax[axis] += tDelta[axis];
@@ -470,26 +749,38 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
   query.min = center - glm::vec3(query.radius);
   query.max = center + glm::vec3(query.radius);
   auto consider = [&](Collider* c, const ColliderShape& shape) {
-    if (!c->Participates() || !InMask(*c, layerMask) || (!hitTriggers && c->isTrigger)) return;
-    if (!BoundsOverlap(query, shape) || Overlap(query, shape).depth < 0.0f) return;
-    out.push_back(c);
+    if (!BoundsOverlap(query, shape)) return false;
+    if (!c->Participates() || !InMask(*c, layerMask) || (!hitTriggers && c->isTrigger)) return false;
+    return Overlap(query, shape).depth >= 0.0f;
   };
   if (colliders_.size() <= bruteForceLimit) {
     for (const Ref<Collider>& ref : colliders_)
-      if (Collider* c = ref.Get()) consider(c, c->WorldShape());
+      if (Collider* c = ref.Get(); c && consider(c, c->WorldShape())) out.push_back(c);
     return out;
   }
-  if (!indexFresh_) BuildIndex();
-  std::vector<int> hits;
-  ForEachInBox(query.min, query.max, [&](int i) {
-    if (!colliders_[i].Get()) return;
-    const std::size_t before = out.size();
-    consider(live_[i], shapes_[i]);
-    if (out.size() != before) hits.push_back(i);
-  });
-  std::sort(hits.begin(), hits.end());  // index order is creation order
-  out.clear();
-  for (int i : hits) out.push_back(live_[i]);
+
+  QueryIndex& q = FreshQueryIndex();
+  const std::uint32_t stamp = q.NextStamp();
+  auto visit = [&](int slot) {
+    QueryIndex::Hot& h = q.hot[slot];
+    if (h.stamp == stamp) return;
+    h.stamp = stamp;
+    const QueryIndex::Entry& e = q.entries[slot];
+    if (BoundsOverlap(query, e.shape) && e.ref.Get() && consider(e.collider, e.shape)) out.push_back(e.collider);
+  };
+  glm::ivec3 lo, hi;
+  q.CellsOf(query, lo, hi);
+  if (QueryIndex::CellCount(lo, hi) > static_cast<std::int64_t>(q.live) + 64) {
+    for (std::size_t slot = 0; slot < q.entries.size(); ++slot)
+      if (q.entries[slot].collider) visit(static_cast<int>(slot));
+  } else {
+    QueryIndex::ForCells(lo, hi, [&](const glm::ivec3& c) {
+      for (int slot : q.buckets[q.Bucket(c)]) visit(slot);
+    });
+    for (int slot : q.bigList) visit(slot);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Collider* a, const Collider* b) { return a->physicsOrder_ < b->physicsOrder_; });
   return out;
 }
 
@@ -498,7 +789,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
 
 void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
   const std::size_t n = live_.size();
-  std::vector<char> part(n);
+  std::vector<char>& part = participates_;
+  part.resize(n);
   for (std::size_t i = 0; i < n; ++i) part[i] = live_[i]->Participates();
   auto relevant = [&](int i, int j) {
     if (bodyOf_[i] >= 0 && bodyOf_[i] == bodyOf_[j]) return false;  // parts of one body
@@ -506,22 +798,51 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
     return bodyOf_[i] >= 0 || bodyOf_[j] >= 0;  // two static solids never meet
   };
   const Grid& g = *grid_;
-  for (std::size_t si = 0; si < n; ++si) {
-    const int i = static_cast<int>(si);
-    if (!part[i] || g.big[i]) continue;
-    if (++stampNow_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      stampNow_ = 1;
+
+  // Pairs of colliders of ordinary size whose bounds overlap, in the order in
+  // which a walk of the step grid's cells (each collider's cells in turn, each
+  // bucket in creation order) meets them, which the push-out depends on. With few
+  // colliders every pair is tested and the pairs sorted into that order; with many
+  // the walk is made over the filled buckets.
+  std::vector<KeyedPair>& keyed = keyedPairs_;
+  keyed.clear();
+  auto add = [&](int i, int j) { keyed.push_back({i, g.FirstMeeting(i, j), j}); };
+  if (n <= kTestAllPairsUpTo) {
+    for (std::size_t si = 0; si < n; ++si) {
+      const int i = static_cast<int>(si);
+      if (!part[i] || g.big[i]) continue;
+      for (std::size_t sj = si + 1; sj < n; ++sj) {
+        const int j = static_cast<int>(sj);
+        if (part[j] && !g.big[j] && BoundsOverlap(shapes_[i], shapes_[j]) && relevant(i, j)) add(i, j);
+      }
     }
-    for (int x = g.lo[i].x; x <= g.hi[i].x; ++x)
-      for (int y = g.lo[i].y; y <= g.hi[i].y; ++y)
-        for (int z = g.lo[i].z; z <= g.hi[i].z; ++z)
-          g.ForBucket({x, y, z}, [&](int j) {
-            if (j <= i || stamp_[j] == stampNow_) return;
-            stamp_[j] = stampNow_;
-            if (part[j] && BoundsOverlap(shapes_[i], shapes_[j]) && relevant(i, j)) out.push_back({i, j});
-          });
+  } else {
+    // Many colliders: the walk itself, over the buckets' contents.
+    if (stamp_.size() < n) stamp_.resize(n, 0);
+    for (std::size_t si = 0; si < n; ++si) {
+      const int i = static_cast<int>(si);
+      if (!part[i] || g.big[i]) continue;
+      if (++stampNow_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        stampNow_ = 1;
+      }
+      for (int x = g.lo[i].x; x <= g.hi[i].x; ++x)
+        for (int y = g.lo[i].y; y <= g.hi[i].y; ++y)
+          for (int z = g.lo[i].z; z <= g.hi[i].z; ++z)
+            g.ForBucket({x, y, z}, [&](int j) {
+              if (j <= i || stamp_[j] == stampNow_) return;
+              stamp_[j] = stampNow_;
+              if (part[j] && BoundsOverlap(shapes_[i], shapes_[j]) && relevant(i, j)) out.push_back({i, j});
+            });
+    }
   }
+  if (!keyed.empty()) {
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedPair& a, const KeyedPair& b) {
+      return a.i != b.i ? a.i < b.i : a.meeting != b.meeting ? a.meeting < b.meeting : a.j < b.j;
+    });
+    for (const KeyedPair& k : keyed) out.push_back({k.i, k.j});
+  }
+
   for (int b : g.bigList) {
     if (!part[b]) continue;
     for (std::size_t sj = 0; sj < n; ++sj) {
@@ -548,7 +869,8 @@ void PhysicsWorld::PhysicsStep(double step) {
 
   BuildIndex();
   AssignBodies();
-  std::vector<Candidate> candidates;
+  std::vector<Candidate>& candidates = candidates_;
+  candidates.clear();
   FindPairs(candidates);
 
   auto dynamicAt = [&](int i) {
@@ -557,8 +879,12 @@ void PhysicsWorld::PhysicsStep(double step) {
   };
   auto velocityAt = [&](int i) { return bodyOf_[i] >= 0 ? stepBodies_[bodyOf_[i]]->velocity : glm::vec3(0.0f); };
 
-  std::vector<PairState> volumes, contacts;
-  std::vector<Candidate> solid;
+  std::vector<PairState>& volumes = volumes_;
+  std::vector<PairState>& contacts = contacts_;
+  std::vector<Candidate>& solid = solid_;
+  volumes.clear();
+  contacts.clear();
+  solid.clear();
   for (const Candidate& p : candidates) {
     Collider* a = live_[p.i];
     Collider* b = live_[p.j];
@@ -580,7 +906,6 @@ void PhysicsWorld::PhysicsStep(double step) {
 
   // Push dynamic bodies out of what they sank into and take away the velocity
   // that drives them in. A second pass settles bodies pushed into a neighbour.
-  bool moved = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (const Candidate& p : solid) {
       const Contact c = Overlap(shapes_[p.i], shapes_[p.j]);
@@ -592,7 +917,6 @@ void PhysicsWorld::PhysicsStep(double step) {
       if (sum <= 0.0f) continue;
       if (di) MoveBody(bodyOf_[p.i], -c.normal * (c.depth * wi / sum));
       if (dj) MoveBody(bodyOf_[p.j], c.normal * (c.depth * wj / sum));
-      moved = true;
       const glm::vec3 vi = velocityAt(p.i), vj = velocityAt(p.j);
       const float closing = glm::dot(vj - vi, c.normal);
       if (closing < 0.0f) {
@@ -601,8 +925,6 @@ void PhysicsWorld::PhysicsStep(double step) {
       }
     }
   }
-  if (moved) indexFresh_ = false;
-
   DispatchVolumes(volumes);
   DispatchContacts(contacts);
 }
@@ -613,8 +935,9 @@ bool KeyLess(std::uint64_t alo, std::uint64_t ahi, std::uint64_t blo, std::uint6
 }
 
 // Runs a hook on every enabled component of `self`'s object, while both colliders live.
+template <class Call>  // void(Component&, Collider& self, Collider& other)
 void Deliver(World& world, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, std::string_view hook,
-             const std::function<void(Component&, Collider& self, Collider& other)>& call) {
+             const Call& call) {
   Collider* self = selfRef.Get();
   if (!self || !otherRef.Get()) return;
   std::vector<ComponentRef> targets;
@@ -657,7 +980,7 @@ void PhysicsWorld::DispatchVolumes(std::vector<PairState>& current) {
       ++c;
     }
   }
-  volumePairs_ = std::move(current);
+  volumePairs_.swap(current);  // the caller's list keeps the old memory
 
   for (const Pending& e : events) {
     switch (e.event) {
@@ -694,7 +1017,7 @@ void PhysicsWorld::DispatchContacts(std::vector<PairState>& current) {
     const bool known = p < previous.size() && previous[p].lo == s.lo && previous[p].hi == s.hi;
     if (!known) begun.push_back(s);
   }
-  contactPairs_ = std::move(current);
+  contactPairs_.swap(current);
 
   for (const PairState& s : begun) {
     Deliver(world_, s.a, s.b, "OnContact", [&](Component& c, Collider&, Collider& other) {
@@ -717,7 +1040,6 @@ void PhysicsWorld::Frame(double delta) {
   Prune(followers_);
   for (std::size_t k = 0; k < followers_.size(); ++k)
     if (WaypointFollower* f = followers_[k].Get()) world_.Guarded(*f, "WaypointFollower", [&] { f->Advance(dt); });
-  indexFresh_ = false;
 }
 
 void PhysicsWorld::SceneUnloaded() {
@@ -732,7 +1054,10 @@ void PhysicsWorld::SceneUnloaded() {
   bodyColliders_.clear();
   volumePairs_.clear();
   contactPairs_.clear();
-  indexFresh_ = false;
+  volumes_.clear();
+  contacts_.clear();
+  query_->Clear();
+  querySweep_ = true;
 }
 
 }  // namespace cb

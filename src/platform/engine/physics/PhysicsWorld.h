@@ -16,11 +16,11 @@
 // one moves with a Rigidbody give OnContact once to both objects when they begin
 // to touch (within `contactOffset`).
 //
-// Queries see colliders at their current placement when the world holds at most
-// `bruteForceLimit` colliders; above that they use the grid, built from the
-// placements at the first query after the last frame phase (frame start, physics
-// step, frame work, end of frame). Call SyncTransforms after moving colliders by
-// code if a query in the same phase must see the move.
+// Queries see colliders at their current placement through a second uniform grid
+// that follows what moved: an object whose placement changes tells the world,
+// and the next query moves its colliders between cells. A change of a collider's
+// `center` or dimensions by code is seen from the next frame, or at once after
+// SyncTransforms.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +29,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine/physics/Collider.h"
+#include "platform/runtime/GameObject.h"
 #include "platform/runtime/Handle.h"
 #include "platform/runtime/WorldService.h"
 
@@ -47,14 +48,16 @@ struct RayHit {
   float distance = 0.0f;
 };
 
-class PhysicsWorld : public WorldService {
+class PhysicsWorld : public WorldService, public PlacementWatcher {
  public:
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld() override;
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   float contactOffset = 0.01f;
-  std::size_t bruteForceLimit = 256;
+  // Queries test every collider one by one when the world holds at most this many
+  // (a check of the grid: both give the same answers); 0: always the grid.
+  std::size_t bruteForceLimit = 0;
 
   // The nearest surface hit within maxDistance by a ray from origin along
   // direction, among enabled colliders on active objects whose layer bit is in
@@ -64,8 +67,8 @@ class PhysicsWorld : public WorldService {
   // Enabled colliders on active objects, in the layers of the mask, that overlap
   // the sphere, in creation order.
   std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, int layerMask = ~0, bool hitTriggers = true);
-  // Makes the next query see the current placements.
-  void SyncTransforms() { indexFresh_ = false; }
+  // Makes the next query see changes of the colliders' own shapes made by code.
+  void SyncTransforms() { querySweep_ = true; }
 
   // Registration, by the components themselves when they are first active.
   void Add(Collider& collider);
@@ -78,11 +81,11 @@ class PhysicsWorld : public WorldService {
   std::size_t VolumeOverlapCount() const { return volumePairs_.size(); }
   std::size_t ContactCount() const { return contactPairs_.size(); }
 
-  void BeginFrame() override { indexFresh_ = false; }
+  void BeginFrame() override { querySweep_ = true; }
   void PhysicsStep(double step) override;
   void Frame(double delta) override;
-  void EndFrame() override { indexFresh_ = false; }
   void SceneUnloaded() override;
+  void PlacementChanged(GameObject& object) override;
 
  private:
   struct PairState {
@@ -94,14 +97,18 @@ class PhysicsWorld : public WorldService {
   struct Candidate {
     int i, j;
   };
+  struct KeyedPair {
+    int i, meeting, j;  // meeting: where the walk of i's cells meets j first
+  };
   struct Grid;
+  struct QueryIndex;
 
+  // Brings the query grid up to date with what moved (or, after a phase, with everything).
+  QueryIndex& FreshQueryIndex();
   void BuildIndex();
   void AssignBodies();
   void FindPairs(std::vector<Candidate>& out);
   // Every indexed collider whose bounds may overlap the box, once each.
-  template <class F>
-  void ForEachInBox(const glm::vec3& min, const glm::vec3& max, F&& f);
   void MoveBody(int body, const glm::vec3& by);
   void DispatchVolumes(std::vector<PairState>& current);
   void DispatchContacts(std::vector<PairState>& current);
@@ -118,10 +125,17 @@ class PhysicsWorld : public WorldService {
   std::vector<int> bodyOf_;  // index in stepBodies_, or -1
   std::vector<Rigidbody*> stepBodies_;
   std::vector<std::vector<int>> bodyColliders_;
-  std::vector<std::uint32_t> stamp_;
-  std::uint32_t stampNow_ = 0;
   std::unique_ptr<Grid> grid_;
-  bool indexFresh_ = false;
+  std::unique_ptr<QueryIndex> query_;
+  bool querySweep_ = true;
+
+  // The step's work lists, kept to reuse their memory.
+  std::vector<char> participates_;
+  std::vector<Candidate> candidates_, solid_;
+  std::vector<KeyedPair> keyedPairs_;
+  std::vector<std::uint32_t> stamp_;  // FindPairs' marks, by collider
+  std::uint32_t stampNow_ = 0;
+  std::vector<PairState> volumes_, contacts_;
 
   std::vector<PairState> volumePairs_;  // sorted by (lo, hi)
   std::vector<PairState> contactPairs_;

@@ -16,7 +16,7 @@ void SphereCollider::Describe(ClassBuilder<SphereCollider>& b) {
   b.Field("radius", &SphereCollider::radius);
 }
 
-ColliderShape SphereCollider::WorldShape() const {
+ColliderShape SphereCollider::ComputeWorldShape() const {
   const GameObject& o = gameObject();
   ColliderShape s;
   s.kind = ColliderShape::Kind::Sphere;

@@ -9,9 +9,11 @@ class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
 
-  ColliderShape WorldShape() const override;
-
   static void Describe(ClassBuilder<SphereCollider>& b);
+
+ protected:
+  ColliderShape ComputeWorldShape() const override;
+  glm::vec3 Dimensions() const override { return glm::vec3(radius, 0.0f, 0.0f); }
 };
 
 }  // namespace cb

@@ -16,7 +16,7 @@ class WaypointFollowerTest : public ::testing::Test {
     follower.speed = 10.0f;
     for (glm::vec3 p : {glm::vec3(0, 0, 10), glm::vec3(10, 0, 10), glm::vec3(10, 0, 0)}) {
       GameObject& point = world.CreateObject("P");
-      point.localPosition = p;
+      point.SetLocalPosition(p);
       follower.points.emplace_back(&point);
     }
   }

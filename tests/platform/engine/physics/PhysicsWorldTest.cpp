@@ -56,7 +56,7 @@ class PhysicsWorldTest : public ::testing::Test {
 
   GameObject& Volume(const std::string& name, glm::vec3 at, glm::vec3 size = glm::vec3(2.0f)) {
     GameObject& o = world.CreateObject(name);
-    o.localPosition = at;
+    o.SetLocalPosition(at);
     auto& box = o.AddComponent<BoxCollider>();
     box.size = size;
     box.isTrigger = true;
@@ -65,7 +65,7 @@ class PhysicsWorldTest : public ::testing::Test {
   }
   GameObject& Ball(const std::string& name, glm::vec3 at, float radius = 0.5f, bool active = true) {
     GameObject& o = world.CreateObject(name, nullptr, active);
-    o.localPosition = at;
+    o.SetLocalPosition(at);
     o.AddComponent<SphereCollider>().radius = radius;
     o.AddComponent<PhysicsProbe>();
     return o;
@@ -84,7 +84,7 @@ TEST_F(PhysicsWorldTest, VolumeReportsEnterStayAndExitOncePerStepToBothSides) {
   StepOnce();
   EXPECT_TRUE(Probe(volume).Take().empty());
 
-  ball.localPosition = {0.5f, 0, 0};
+  ball.SetLocalPosition({0.5f, 0, 0});
   StepOnce();
   EXPECT_EQ(Probe(volume).Take(), Calls{"Enter:Ball"});
   EXPECT_EQ(Probe(ball).Take(), Calls{"Enter:Volume"});
@@ -94,7 +94,7 @@ TEST_F(PhysicsWorldTest, VolumeReportsEnterStayAndExitOncePerStepToBothSides) {
   EXPECT_EQ(Probe(volume).Take(), (Calls{"Stay:Ball", "Stay:Ball"}));
   EXPECT_EQ(Probe(ball).Take(), (Calls{"Stay:Volume", "Stay:Volume"}));
 
-  ball.localPosition = {5, 0, 0};
+  ball.SetLocalPosition({5, 0, 0});
   StepOnce();
   StepOnce();
   EXPECT_EQ(Probe(volume).Take(), Calls{"Exit:Ball"});
@@ -236,12 +236,12 @@ class PhysicsDropTest : public PhysicsWorldTest, public ::testing::WithParamInte
 
 TEST_P(PhysicsDropTest, DynamicBodyFallsOntoFloorRestsAndReportsOneContact) {
   GameObject& floor = world.CreateObject("Floor");
-  floor.localPosition = {0, -0.5f, 0};
+  floor.SetLocalPosition({0, -0.5f, 0});
   floor.AddComponent<BoxCollider>().size = {20, 1, 20};
   floor.AddComponent<PhysicsProbe>();
 
   GameObject& body = world.CreateObject("Body");
-  body.localPosition = {1, 3, 2};
+  body.SetLocalPosition({1, 3, 2});
   if (GetParam().sphere) body.AddComponent<SphereCollider>().radius = 0.5f;
   else body.AddComponent<BoxCollider>();
   auto& rb = body.AddComponent<Rigidbody>();
@@ -274,12 +274,12 @@ TEST_F(PhysicsWorldTest, StaticSolidsAndKinematicBodiesDoNotFall) {
   wall.AddComponent<BoxCollider>();
   wall.AddComponent<PhysicsProbe>();
   GameObject& crate = world.CreateObject("Crate");
-  crate.localPosition = {0.5f, 2, 0};
+  crate.SetLocalPosition({0.5f, 2, 0});
   crate.AddComponent<BoxCollider>();
   crate.AddComponent<Rigidbody>().isKinematic = true;
   crate.AddComponent<PhysicsProbe>();
   GameObject& post = world.CreateObject("Post");
-  post.localPosition = {-0.6f, 0, 0};
+  post.SetLocalPosition({-0.6f, 0, 0});
   post.AddComponent<BoxCollider>();  // overlaps the wall: two static solids never meet
   post.AddComponent<PhysicsProbe>();
   for (int i = 0; i < 10; ++i) StepOnce();
@@ -287,7 +287,7 @@ TEST_F(PhysicsWorldTest, StaticSolidsAndKinematicBodiesDoNotFall) {
   EXPECT_TRUE(Probe(wall).Take().empty());
   EXPECT_TRUE(Probe(post).Take().empty());
 
-  crate.localPosition = {0.5f, 0.5f, 0};  // code moves it into the wall
+  crate.SetLocalPosition({0.5f, 0.5f, 0});  // code moves it into the wall
   StepOnce();
   StepOnce();
   EXPECT_EQ(Probe(crate).Take(), Calls{"Contact:Wall"});
@@ -316,14 +316,14 @@ TEST_F(PhysicsWorldTest, AccelerationForceAndDragIntegrateAtTheStep) {
 
 TEST_F(PhysicsWorldTest, ChildCollidersMoveWithTheirBodyAndDoNotCollideWithIt) {
   GameObject& floor = world.CreateObject("Floor");
-  floor.localPosition = {0, -0.5f, 0};
+  floor.SetLocalPosition({0, -0.5f, 0});
   floor.AddComponent<BoxCollider>().size = {20, 1, 20};
   GameObject& car = world.CreateObject("Car");
-  car.localPosition = {0, 2, 0};
+  car.SetLocalPosition({0, 2, 0});
   car.AddComponent<Rigidbody>();
   car.AddComponent<BoxCollider>().size = {2, 1, 4};
   GameObject& wheel = world.CreateObject("Wheel", &car);
-  wheel.localPosition = {1, -0.5f, 1.5f};  // overlaps the body's own box
+  wheel.SetLocalPosition({1, -0.5f, 1.5f});  // overlaps the body's own box
   wheel.AddComponent<SphereCollider>().radius = 0.4f;
   for (int i = 0; i < 150; ++i) StepOnce();
   // The wheel's bottom reaches lower than the box: the body rests on it.
@@ -349,7 +349,7 @@ TEST_P(PhysicsRayTest, RayLengthLayersAndTriggers) {
   const RayCase& c = GetParam();
   GameObject& wall = world.CreateObject("Wall");
   wall.layer = c.wallLayer;
-  wall.localPosition = {0, 0, c.wallDistance + 0.5f};
+  wall.SetLocalPosition({0, 0, c.wallDistance + 0.5f});
   wall.AddComponent<BoxCollider>().isTrigger = c.wallIsTrigger;
   for (bool indexed : {false, true}) {
     physics().bruteForceLimit = indexed ? 0 : 256;
@@ -378,11 +378,11 @@ TEST_F(PhysicsWorldTest, RayFindsTheNearestHitAndIgnoresTheColliderItStartsIn) {
   GameObject& self = world.CreateObject("Self");
   self.AddComponent<BoxCollider>().size = {2, 2, 2};
   GameObject& far = world.CreateObject("Far");
-  far.localPosition = {0, 0, 4};
+  far.SetLocalPosition({0, 0, 4});
   far.AddComponent<SphereCollider>().radius = 0.5f;
   GameObject& near = world.CreateObject("Near");
-  near.localPosition = {0, 0, 2.5f};
-  near.localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+  near.SetLocalPosition({0, 0, 2.5f});
+  near.SetLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
   near.AddComponent<BoxCollider>();
   auto hit = physics().Raycast({0, 0, 0}, {0, 0, 2}, 10.0f);
   ASSERT_TRUE(hit);
@@ -402,8 +402,8 @@ TEST_F(PhysicsWorldTest, GridQueriesAndStepsAgreeWithTestingEveryCollider) {
   std::vector<GameObject*> objects;
   for (int i = 0; i < 400; ++i) {
     GameObject& o = world.CreateObject("O" + std::to_string(i));
-    o.localPosition = {world.RandomRange(-20.0f, 20.0f), world.RandomRange(-5.0f, 5.0f),
-                       world.RandomRange(-20.0f, 20.0f)};
+    o.SetLocalPosition(
+        {world.RandomRange(-20.0f, 20.0f), world.RandomRange(-5.0f, 5.0f), world.RandomRange(-20.0f, 20.0f)});
     o.layer = i % 3;
     if (i % 2) o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 1.0f);
     else o.AddComponent<BoxCollider>().size = {world.RandomRange(0.2f, 2.0f), 1, world.RandomRange(0.2f, 2.0f)};
@@ -450,19 +450,87 @@ TEST_F(PhysicsWorldTest, GridQueriesAndStepsAgreeWithTestingEveryCollider) {
 
 TEST_F(PhysicsWorldTest, OverlapSphereListsTouchedCollidersInCreationOrder) {
   GameObject& b = world.CreateObject("B");
-  b.localPosition = {1.2f, 0, 0};
+  b.SetLocalPosition({1.2f, 0, 0});
   b.AddComponent<SphereCollider>();
   GameObject& a = world.CreateObject("A");
-  a.localPosition = {0, 0, -1};
+  a.SetLocalPosition({0, 0, -1});
   a.AddComponent<BoxCollider>();
   GameObject& out = world.CreateObject("Out");
-  out.localPosition = {3, 0, 0};
+  out.SetLocalPosition({3, 0, 0});
   out.AddComponent<SphereCollider>();
   GameObject& masked = world.CreateObject("Masked");
   masked.layer = 4;
   masked.AddComponent<SphereCollider>();
   const auto found = physics().OverlapSphere({0, 0, 0}, 1.0f, ~(1 << 4));
   EXPECT_EQ(found, (std::vector<Collider*>{b.GetComponent<Collider>(), a.GetComponent<Collider>()}));
+}
+
+TEST_F(PhysicsWorldTest, QueriesSeeMovesByCodeAtOnceAlsoThroughAParent) {
+  GameObject& holder = world.CreateObject("Holder");
+  GameObject& box = world.CreateObject("Box", &holder);
+  box.AddComponent<BoxCollider>();
+  holder.SetLocalPosition({0, 0, 3});
+  auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
+  holder.SetLocalPosition({0, 0, 6});  // same phase, no SyncTransforms
+  hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 5.5f, 1e-5f);
+  EXPECT_EQ(physics().OverlapSphere({0, 0, 6}, 0.1f), std::vector<Collider*>{box.GetComponent<Collider>()});
+  holder.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  box.SetLocalPosition({0, 0, 4});  // now 4 along the holder's turned z: world +x
+  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+  hit = physics().Raycast({0, 0, 6}, {1, 0, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.5f, 1e-5f);
+}
+
+TEST_F(PhysicsWorldTest, GridFollowsMovesDestroysAndNewCollidersBetweenQueries) {
+  std::vector<GameObject*> parents, objects;
+  for (int i = 0; i < 8; ++i) parents.push_back(&world.CreateObject("P" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) {
+    GameObject& o = world.CreateObject("O" + std::to_string(i), i % 3 ? nullptr : parents[i % 8]);
+    o.SetLocalPosition(
+        {world.RandomRange(-15.0f, 15.0f), world.RandomRange(-3.0f, 3.0f), world.RandomRange(-15.0f, 15.0f)});
+    if (i % 2) o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 1.0f);
+    else o.AddComponent<BoxCollider>().size = {world.RandomRange(0.2f, 2.0f), 1, world.RandomRange(0.2f, 2.0f)};
+    objects.push_back(&o);
+  }
+  for (int q = 0; q < 300; ++q) {
+    // Code moves things between two queries of one phase: objects, parents, new and destroyed colliders.
+    GameObject& o = *objects[static_cast<std::size_t>(world.RandomRange(0, static_cast<int>(objects.size())))];
+    o.SetPosition(o.Position() + glm::vec3(world.RandomRange(-4.0f, 4.0f), 0, world.RandomRange(-4.0f, 4.0f)));
+    GameObject& p = *parents[static_cast<std::size_t>(q % 8)];
+    p.SetLocalRotation(glm::angleAxis(world.RandomRange(-3.0f, 3.0f), glm::vec3(0, 1, 0)));
+    if (q % 25 == 0) {
+      GameObject& fresh = world.CreateObject("New" + std::to_string(q), parents[(q / 25) % 8]);
+      fresh.SetLocalPosition({world.RandomRange(-15.0f, 15.0f), 0, world.RandomRange(-15.0f, 15.0f)});
+      fresh.AddComponent<BoxCollider>().size = {3, 1, 3};
+      objects.push_back(&fresh);
+    }
+    if (q % 60 == 30) {
+      world.Destroy(*objects[static_cast<std::size_t>(q)]);
+      objects.erase(objects.begin() + q);
+      StepOnce();  // the destroy happens at the frame's end
+    }
+    const glm::vec3 origin(world.RandomRange(-18.0f, 18.0f), world.RandomRange(-3.0f, 3.0f),
+                           world.RandomRange(-18.0f, 18.0f));
+    const glm::vec3 dir(world.RandomRange(-1.0f, 1.0f), world.RandomRange(-0.2f, 0.2f), world.RandomRange(-1.0f, 1.0f));
+    const float length = world.RandomRange(0.5f, 20.0f);
+    physics().bruteForceLimit = 100000;
+    auto all = physics().Raycast(origin, dir, length);
+    auto overlapAll = physics().OverlapSphere(origin, 1.5f);
+    physics().bruteForceLimit = 0;
+    auto grid = physics().Raycast(origin, dir, length);
+    auto overlapGrid = physics().OverlapSphere(origin, 1.5f);
+    ASSERT_EQ(all.has_value(), grid.has_value()) << q;
+    if (all) {
+      EXPECT_EQ(all->collider, grid->collider) << q;
+      EXPECT_EQ(all->distance, grid->distance) << q;
+    }
+    EXPECT_EQ(overlapAll, overlapGrid) << q;
+  }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class NpcBehaviourTest : public ::testing::Test {
     p.tag = "Player";
     player = &p.AddComponent<FPSPlayer>();
     GameObject& e = world.CreateObject("Enemy");
-    e.localPosition = {0.0f, 0.0f, 5.0f};
+    e.SetLocalPosition({0.0f, 0.0f, 5.0f});
     damage = &e.AddComponent<NpcDamage>();
     behaviour = &e.AddComponent<NpcBehaviour>();
     behaviour->attackDamage = 10.0f;
@@ -63,7 +63,7 @@ TEST_F(NpcBehaviourTest, MeleeAttacksNeedToBeClose) {
   behaviour->melee = true;  // 5 m away, melee reach 2 m
   Seconds(2.0);
   EXPECT_FLOAT_EQ(player->health, 100.0f);
-  behaviour->gameObject().localPosition = {0.0f, 0.0f, 1.5f};
+  behaviour->gameObject().SetLocalPosition({0.0f, 0.0f, 1.5f});
   Seconds(0.1);
   EXPECT_FLOAT_EQ(player->health, 90.0f);
   EXPECT_TRUE(player->LastHitMelee());

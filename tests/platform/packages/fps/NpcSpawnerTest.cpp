@@ -25,7 +25,7 @@ class NpcSpawnerTest : public ::testing::Test {
     spawner->enemy = &enemy;
     for (float x : {-5.0f, 5.0f}) {
       GameObject& point = world.CreateObject("Point");
-      point.localPosition = {x, 0.0f, 20.0f};
+      point.SetLocalPosition({x, 0.0f, 20.0f});
       spawner->points.push_back(&point);
     }
     parent = &world.CreateObject("Enemies");
@@ -57,8 +57,8 @@ TEST_F(NpcSpawnerTest, SpawnsNumberedCopiesInTurnUpToTheLivingCap) {
   EXPECT_EQ(Copy("Guard 2"), nullptr);
   Seconds(0.2);
   ASSERT_NE(Copy("Guard 2"), nullptr);
-  EXPECT_NEAR(Copy("Guard 1")->localPosition.x, -5.0f, 1e-4f);
-  EXPECT_NEAR(Copy("Guard 2")->localPosition.x, 5.0f, 1e-4f);
+  EXPECT_NEAR(Copy("Guard 1")->LocalPosition().x, -5.0f, 1e-4f);
+  EXPECT_NEAR(Copy("Guard 2")->LocalPosition().x, 5.0f, 1e-4f);
   Seconds(6.0);
   EXPECT_EQ(spawner->Spawned(), 2) << "two stand: no room for a third";
   EXPECT_EQ(spawner->Alive(), 2);
@@ -69,7 +69,7 @@ TEST_F(NpcSpawnerTest, DeadEnemyMakesRoomAndItsBodyGoesAfterCorpseTime) {
   Copy("Guard 1")->GetComponent<NpcDamage>()->Die();
   Seconds(2.0);  // the next round sees the death and spawns the third
   ASSERT_NE(Copy("Guard 3"), nullptr);
-  EXPECT_NEAR(Copy("Guard 3")->localPosition.x, -5.0f, 1e-4f) << "back to the first point";
+  EXPECT_NEAR(Copy("Guard 3")->LocalPosition().x, -5.0f, 1e-4f) << "back to the first point";
   EXPECT_NE(Copy("Guard 1"), nullptr) << "the body stays a while";
   Seconds(1.1);
   EXPECT_EQ(Copy("Guard 1"), nullptr);

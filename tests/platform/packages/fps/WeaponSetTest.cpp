@@ -89,7 +89,7 @@ TEST_F(WeaponSetTest, FirstWeaponOutsideTheListIsReportedOnce) {
 
 TEST_F(WeaponSetTest, FireButtonShootsTheEnemyAhead) {
   GameObject& enemy = world.CreateObject("Enemy");
-  enemy.localPosition = {0.0f, 0.0f, 10.0f};
+  enemy.SetLocalPosition({0.0f, 0.0f, 10.0f});
   enemy.AddComponent<BoxCollider>();
   auto& damage = enemy.AddComponent<NpcDamage>();
   weapons[0]->damage = 40.0f;
@@ -115,7 +115,7 @@ TEST_F(WeaponSetTest, BulletsFlyAndNeverBlockTheNextShot) {
   weapons[0]->bulletSpeed = 10.0f;
   weapons[0]->bulletLife = 1.0f;
   GameObject& enemy = world.CreateObject("Enemy");
-  enemy.localPosition = {0.0f, 0.0f, 10.0f};
+  enemy.SetLocalPosition({0.0f, 0.0f, 10.0f});
   enemy.AddComponent<BoxCollider>();
   auto& damage = enemy.AddComponent<NpcDamage>();
   world.Step(kWeaponFrame);

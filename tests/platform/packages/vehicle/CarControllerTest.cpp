@@ -98,7 +98,7 @@ TEST_F(CarControllerTest, SteeringTurnsTheRollingCar) {
 
 TEST_F(CarControllerTest, CentreOfMassFollowsTheMarker) {
   GameObject& marker = world.CreateObject("COM", rig.car);
-  marker.localPosition = {0.0f, -0.3f, 0.2f};
+  marker.SetLocalPosition({0.0f, -0.3f, 0.2f});
   rig.controller->COM = &marker;
   world.Step(kCarFrame);
   EXPECT_NEAR(rig.body->centerOfMass.y, -0.3f, 1e-4f);

@@ -13,8 +13,8 @@ namespace {
 TEST(VehicleCameraTest, FollowsBehindAndAboveLookingAtTheCar) {
   World world;
   GameObject& car = world.CreateObject("Car");
-  car.localPosition = {10.0f, 0.0f, 5.0f};
-  car.localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));  // heading +x
+  car.SetLocalPosition({10.0f, 0.0f, 5.0f});
+  car.SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // heading +x
   GameObject& rig = world.CreateObject("rcccam");
   auto& camera = rig.AddComponent<VehicleCamera>();
   camera.target = &car;

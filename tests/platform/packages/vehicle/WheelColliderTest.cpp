@@ -39,8 +39,8 @@ TEST(WheelColliderTest, TiltedCarHasWheelsOffTheGround) {
   VehicleRig::Floor(world);
   VehicleRig rig = VehicleRig::Make(world, 0.0f, true);
   // Raise the right side: its wheels leave the floor, the left ones stay.
-  rig.car->localRotation = glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 0, 1));
-  rig.car->localPosition.y += 0.35f;
+  rig.car->SetLocalRotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 0, 1)));
+  rig.car->SetLocalPosition(rig.car->LocalPosition() + glm::vec3(0.0f, 0.35f, 0.0f));
   world.Step(0.02);
   EXPECT_FALSE(rig.wheels[0]->isGrounded());
   EXPECT_FALSE(rig.wheels[2]->isGrounded());
@@ -53,12 +53,13 @@ TEST(WheelColliderTest, TheCarsOwnCollidersBelowAWheelAreNotGround) {
   VehicleRig rig = VehicleRig::Make(world, 0.0f, true);
   // An underbody plate of the car itself, just under the front right wheel.
   GameObject& plate = world.CreateObject("Plate", rig.car);
-  plate.localPosition = {0.8f, -0.6f, 1.4f};
+  plate.SetLocalPosition({0.8f, -0.6f, 1.4f});
   plate.AddComponent<BoxCollider>().size = {0.5f, 0.1f, 0.5f};
   world.Step(0.02);
   EXPECT_FALSE(rig.wheels[0]->isGrounded());
   GameObject& floor = VehicleRig::Floor(world);
-  floor.localPosition.y = -0.6f;  // top at -0.1, under the plate and within reach
+  floor.SetLocalPosition(
+      {floor.LocalPosition().x, -0.6f, floor.LocalPosition().z});  // top at -0.1, under the plate and within reach
   world.Step(0.02);
   EXPECT_TRUE(rig.wheels[0]->isGrounded()) << "the ray goes on past the car's plate to the floor";
   EXPECT_EQ(rig.wheels[0]->GroundObject(), &floor);
@@ -67,7 +68,7 @@ TEST(WheelColliderTest, TheCarsOwnCollidersBelowAWheelAreNotGround) {
 TEST(WheelColliderTest, TriggersAreNotGround) {
   World world;
   GameObject& volume = world.CreateObject("Volume");
-  volume.localPosition = {0.0f, -0.5f, 0.0f};
+  volume.SetLocalPosition({0.0f, -0.5f, 0.0f});
   auto& box = volume.AddComponent<BoxCollider>();
   box.size = {50.0f, 1.0f, 50.0f};
   box.isTrigger = true;
@@ -82,7 +83,7 @@ TEST(WheelColliderTest, LiftingTheCarTakesTheWheelsOffAtTheNextStep) {
   VehicleRig rig = VehicleRig::Make(world, 0.0f, true);
   world.Step(0.02);
   ASSERT_EQ(rig.Grounded(), 4);
-  rig.car->localPosition.y += 3.0f;
+  rig.car->SetLocalPosition(rig.car->LocalPosition() + glm::vec3(0.0f, 3.0f, 0.0f));
   world.Step(0.02);
   EXPECT_EQ(rig.Grounded(), 0);
 }
