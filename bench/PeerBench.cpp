@@ -40,8 +40,8 @@ void CastAmongBoxes(benchmark::State& state, int boxes) {
   World world;
   for (int i = 0; i < boxes; ++i) {
     GameObject& o = world.CreateObject("Box");
-    o.localPosition = {static_cast<float>(i % side) * 3.0f - static_cast<float>(side) * 1.5f, 0.5f,
-                       static_cast<float>(i / side) * 3.0f - static_cast<float>(side) * 1.5f};
+    o.SetLocalPosition({static_cast<float>(i % side) * 3.0f - static_cast<float>(side) * 1.5f, 0.5f,
+                        static_cast<float>(i / side) * 3.0f - static_cast<float>(side) * 1.5f});
     o.AddComponent<BoxCollider>();
   }
   const float half = std::sqrt(static_cast<float>(boxes)) * 1.5f;
@@ -65,11 +65,11 @@ void CastAmongBoxes(benchmark::State& state, int boxes) {
   state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(next, 1));
 }
 
-// A small scene's count, the peer comparison's row (queries test every collider).
+// A small scene's count: the row the peer comparison and the ray goal read.
 void RaycastAmongFewBoxes(benchmark::State& state) { CastAmongBoxes(state, 100); }
 BENCHMARK(RaycastAmongFewBoxes);
 
-// How a ray's cost grows with the colliders of the world (queries use the grid).
+// How a ray's cost grows with the colliders of the world.
 void RaycastAmongBoxes(benchmark::State& state) { CastAmongBoxes(state, static_cast<int>(state.range(0))); }
 BENCHMARK(RaycastAmongBoxes)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
 
@@ -108,8 +108,8 @@ void VolumeOverlaps(benchmark::State& state) {
   std::vector<BenchVolumeCounter*> counters;
   for (int i = 0; i < count; ++i) {
     GameObject& o = world.CreateObject("Volume");
-    o.localPosition = {static_cast<float>(i % side) * 6.0f - half + 3.0f, 1.0f,
-                       static_cast<float>(i / side) * 6.0f - half + 3.0f};
+    o.SetLocalPosition(
+        {static_cast<float>(i % side) * 6.0f - half + 3.0f, 1.0f, static_cast<float>(i / side) * 6.0f - half + 3.0f});
     auto& box = o.AddComponent<BoxCollider>();
     box.size = {4, 2, 4};
     box.isTrigger = true;
@@ -117,8 +117,8 @@ void VolumeOverlaps(benchmark::State& state) {
   }
   for (int i = 0; i < count; ++i) {
     GameObject& o = world.CreateObject("Mover");
-    o.localPosition = {static_cast<float>(i % side) * 6.0f - half + 1.0f, 1.0f,
-                       static_cast<float>(i / side) * 6.0f - half + 3.0f};
+    o.SetLocalPosition(
+        {static_cast<float>(i % side) * 6.0f - half + 1.0f, 1.0f, static_cast<float>(i / side) * 6.0f - half + 3.0f});
     o.AddComponent<SphereCollider>().radius = 0.5f;
     auto& body = o.AddComponent<Rigidbody>();
     body.isKinematic = true;

@@ -82,42 +82,6 @@ void BM_PhysicsStep(benchmark::State& state) {
                                      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-// One ray cast among static boxes scattered at a constant density: what traffic
-// and stoppers pay per query. The boxes never move, so nothing is rebuilt.
-void BM_Raycast(benchmark::State& state) {
-  const int boxes = static_cast<int>(state.range(0));
-  World world;
-  const float half = std::sqrt(static_cast<float>(boxes)) * 2.0f;  // a box per 16 square metres
-  for (int i = 0; i < boxes; ++i) {
-    GameObject& o = world.CreateObject("Box");
-    o.SetLocalPosition({world.RandomRange(-half, half), 0.5f, world.RandomRange(-half, half)});
-    o.SetLocalRotation(glm::angleAxis(world.RandomRange(0.0f, 6.28f), glm::vec3(0, 1, 0)));
-    o.AddComponent<BoxCollider>().size = {1.0f, 1.0f, world.RandomRange(0.5f, 3.0f)};
-  }
-  constexpr int kRays = 256;
-  std::vector<glm::vec3> origins, directions;
-  for (int i = 0; i < kRays; ++i) {
-    origins.emplace_back(world.RandomRange(-half, half), 0.5f, world.RandomRange(-half, half));
-    const float angle = world.RandomRange(0.0f, 6.28f);
-    directions.emplace_back(std::cos(angle), 0.0f, std::sin(angle));
-  }
-  world.Step(0.02);
-  PhysicsWorld& physics = world.Service<PhysicsWorld>();
-  long hits = 0;
-  int k = 0;
-  for (auto _ : state) {
-    if (physics.Raycast(origins[k], directions[k], 10.0f)) ++hits;
-    k = (k + 1) % kRays;
-  }
-  state.SetComplexityN(boxes);
-  state.counters["hitRate"] =
-      static_cast<double>(hits) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
-BENCHMARK(BM_Raycast)->Arg(100)->Unit(benchmark::kMicrosecond);
-// How the cost of one ray grows with the number of boxes around it.
-void BM_RaycastGrowth(benchmark::State& state) { BM_Raycast(state); }
-BENCHMARK(BM_RaycastGrowth)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
-
 BENCHMARK(BM_PhysicsStep)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace
