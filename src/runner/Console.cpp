@@ -34,7 +34,7 @@ char** CompleteWord(const char* text, int /*start*/, int end) {
   const Completion completion = ConsoleCompletion::Complete(completing->GetSession(), line);
   const std::vector<std::string> matches = ConsoleCompletion::EditorMatches(completion, text);
   if (matches.empty()) return nullptr;
-  rl_completion_append_character = matches.size() == 1 && completion.finished ? ' ' : '\0';
+  rl_completion_append_character = matches.size() == 1 && completion.finished ? static_cast<unsigned char>(' ') : 0;
   // The editor frees the list and its strings.
   auto** list = static_cast<char**>(std::malloc((matches.size() + 1) * sizeof(char*)));
   if (!list) return nullptr;

@@ -696,7 +696,8 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
-  const bool originFinite = glm::all(glm::lessThan(glm::abs(origin * q.inv), glm::vec3(kCoordLimit / 2)));
+  const bool originFinite =
+      glm::all(glm::lessThan(glm::abs(origin * q.inv), glm::vec3(static_cast<float>(kCoordLimit) / 2.0f)));
   if (!originFinite || !std::isfinite(maxDistance) || maxDistance * q.inv * 3.0f > static_cast<float>(q.live) + 64.0f) {
     // A ray crossing more cells than there are colliders: testing them all is cheaper.
     for (std::size_t slot = 0; slot < q.entries.size(); ++slot)
