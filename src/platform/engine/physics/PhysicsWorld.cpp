@@ -208,6 +208,24 @@ constexpr int kCoordLimit = 1 << 20;
 constexpr std::size_t kTestAllPairsUpTo = 64;
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
+// The cell of a point in a grid of cells 1 / inv wide, each coordinate clamped
+// (NaN to the lowest) so that far or broken placements stay countable.
+int CellCoord(float x, float inv) {
+  const float c = std::floor(x * inv);
+  if (!(c > -kCoordLimit)) return -kCoordLimit;  // also NaN
+  if (c > kCoordLimit) return kCoordLimit;
+  return static_cast<int>(c);
+}
+glm::ivec3 CellAt(const glm::vec3& p, float inv) {
+  return {CellCoord(p.x, inv), CellCoord(p.y, inv), CellCoord(p.z, inv)};
+}
+// A cell's bucket among mask + 1 (a power of two).
+std::uint32_t BucketOf(const glm::ivec3& c, std::uint32_t mask) {
+  return ((static_cast<std::uint32_t>(c.x) * 73856093u) ^ (static_cast<std::uint32_t>(c.y) * 19349663u) ^
+          (static_cast<std::uint32_t>(c.z) * 83492791u)) &
+         mask;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -231,18 +249,8 @@ struct PhysicsWorld::Grid {
   std::vector<float> extents;         // Build's scratch
   std::vector<std::uint32_t> cursor;  // Build's scratch
 
-  int Coord(float x) const {
-    const float c = std::floor(x * inv);
-    if (!(c > -kCoordLimit)) return -kCoordLimit;  // also NaN
-    if (c > kCoordLimit) return kCoordLimit;
-    return static_cast<int>(c);
-  }
-  glm::ivec3 CellOf(const glm::vec3& p) const { return {Coord(p.x), Coord(p.y), Coord(p.z)}; }
-  std::uint32_t Bucket(const glm::ivec3& c) const {
-    return ((static_cast<std::uint32_t>(c.x) * 73856093u) ^ (static_cast<std::uint32_t>(c.y) * 19349663u) ^
-            (static_cast<std::uint32_t>(c.z) * 83492791u)) &
-           mask;
-  }
+  glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
+  std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
 
   // Where a walk of the cells of collider i meets collider j first: the place of
   // the first cell of i whose bucket holds one of j's cells.
@@ -361,18 +369,8 @@ struct PhysicsWorld::QueryIndex {
   std::size_t sizedFor = 0;  // the live count the cell size was chosen for
   std::uint32_t stampNow = 0;
 
-  int Coord(float x) const {
-    const float c = std::floor(x * inv);
-    if (!(c > -kCoordLimit)) return -kCoordLimit;  // also NaN
-    if (c > kCoordLimit) return kCoordLimit;
-    return static_cast<int>(c);
-  }
-  glm::ivec3 CellOf(const glm::vec3& p) const { return {Coord(p.x), Coord(p.y), Coord(p.z)}; }
-  std::uint32_t Bucket(const glm::ivec3& c) const {
-    return ((static_cast<std::uint32_t>(c.x) * 73856093u) ^ (static_cast<std::uint32_t>(c.y) * 19349663u) ^
-            (static_cast<std::uint32_t>(c.z) * 83492791u)) &
-           mask;
-  }
+  glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
+  std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
   static std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) {
     const glm::i64vec3 span = glm::i64vec3(hi) - glm::i64vec3(lo) + glm::i64vec3(1);
     return span.x * span.y * span.z;
