@@ -176,6 +176,17 @@ struct ErrorCase {
   std::string message;  // a part of the error
 };
 
+// A line whose case names no message parses; any other is refused with that message.
+void ExpectParsesOrIsRefused(const ErrorCase& c) {
+  try {
+    ParseCommand(c.line, 2);
+    EXPECT_EQ(c.message, "") << c.line;
+  } catch (const ScriptError& e) {
+    EXPECT_NE(c.message, "") << c.line << " -> " << e.Message();
+    EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
+  }
+}
+
 TEST_F(ScriptTest, RejectsWhatDoesNotParseWithAClearMessage) {
   const ErrorCase cases[] = {
       {"jump /Canvas", "unknown command 'jump'"},
@@ -280,11 +291,8 @@ TEST_F(ScriptTest, ConsoleCommandsAreRefusedInScripts) {
 TEST_F(ScriptTest, SceneNamesAreCheckedAgainstTheBuildListWhileItIsKnown) {
   const std::vector<std::string> names = {"Menu", "Car Selection", "Level 1", "CarSelection 1"};
   const SceneNamesForParsing known(names);
-  struct Case {
-    std::string line;
-    std::string message;  // empty: parses
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
+      // no message: parses
       {"expect scene Menu", ""},
       {"wait until scene \"Car Selection\" 5", ""},
       {"expect not scene \"Level 1\"", ""},
@@ -299,15 +307,7 @@ TEST_F(ScriptTest, SceneNamesAreCheckedAgainstTheBuildListWhileItIsKnown) {
       {"wait until scene CarSelection 1 30", "written in quotes: \"CarSelection 1\""},
       {"wait until scene \"CarSelection 1\" 30", ""},
   };
-  for (const Case& c : cases) {
-    try {
-      ParseCommand(c.line, 2);
-      EXPECT_EQ(c.message, "") << c.line;
-    } catch (const ScriptError& e) {
-      EXPECT_NE(c.message, "") << c.line << " -> " << e.Message();
-      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
-    }
-  }
+  for (const ErrorCase& c : cases) ExpectParsesOrIsRefused(c);
 }
 
 // Names from the game's code (and the runner's test classes) and from scene data:
@@ -326,15 +326,7 @@ TEST_F(ScriptTest, InputNamesAreCheckedAgainstWhatTheGameReadsWhileItsScenesAreK
       {"input button Fier1 up", "no input button \"Fier1\""},
       {"input axis \"Mouse Y\" 1", "the game reads no input axis \"Mouse Y\" (axes: \"Mouse X\", \"Horizontal\")"},
   };
-  for (const ErrorCase& c : cases) {
-    try {
-      ParseCommand(c.line, 2);
-      EXPECT_EQ(c.message, "") << c.line;
-    } catch (const ScriptError& e) {
-      EXPECT_NE(c.message, "") << c.line << " -> " << e.Message();
-      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.line << " -> " << e.Message();
-    }
-  }
+  for (const ErrorCase& c : cases) ExpectParsesOrIsRefused(c);
 }
 
 TEST_F(ScriptTest, NearestNamesIgnoreCaseAndLeaveOutFarOnes) {
