@@ -135,6 +135,19 @@ constexpr std::uint8_t FrameHooksOf() {
   // NOLINTEND(bugprone-branch-clone)
   return bits;
 }
+
+template <class T>
+void CallPhysicsStep(Component& c) {
+  static_cast<T&>(c).T::OnPhysicsStep();
+}
+template <class T>
+void CallFrame(Component& c) {
+  static_cast<T&>(c).T::OnFrame();
+}
+template <class T>
+void CallAfterFrame(Component& c) {
+  static_cast<T&>(c).T::OnAfterFrame();
+}
 }  // namespace class_detail
 
 template <class T>
@@ -143,6 +156,9 @@ ClassInfo DescribeClass() {
   c.name = std::string(T::kClassName);
   if constexpr (!std::is_abstract_v<T>) c.create = &class_detail::Create<T>;
   c.frameHooks = class_detail::FrameHooksOf<T>();
+  if constexpr (requires(T & t) { t.T::OnPhysicsStep(); }) c.frameHookCalls[0] = &class_detail::CallPhysicsStep<T>;
+  if constexpr (requires(T & t) { t.T::OnFrame(); }) c.frameHookCalls[1] = &class_detail::CallFrame<T>;
+  if constexpr (requires(T & t) { t.T::OnAfterFrame(); }) c.frameHookCalls[2] = &class_detail::CallAfterFrame<T>;
   ClassBuilder<T> builder(c);
   if constexpr (requires { T::Describe(builder); }) T::Describe(builder);
   return c;

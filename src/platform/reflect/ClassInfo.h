@@ -139,6 +139,10 @@ class ClassInfo {
   // The per-frame hooks the class overrides: the world visits a component only for
   // these. A description built without DescribeClass is visited for every one.
   std::uint8_t frameHooks = kEveryFrameHook;
+  // Per frame hook (physics step, frame, after frame), a call of the class's own
+  // override that needs no look-up in the object: a frame pass then reads nothing
+  // of a component whose hook has nothing to do. Null: a virtual call.
+  void (*frameHookCalls[3])(Component&) = {nullptr, nullptr, nullptr};
   const ClassInfo* base = nullptr;
   std::unique_ptr<Component> (*create)() = nullptr;  // null for an abstract class
   std::vector<FieldInfo> fields;                     // inherited ones first

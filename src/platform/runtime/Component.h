@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/reflect/ClassInfo.h"
+#include "platform/runtime/BlockPool.h"
 #include "platform/runtime/Handle.h"
 #include "platform/runtime/Sequence.h"
 #include "platform/scene/SourcePlace.h"
@@ -24,6 +25,7 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
+  CB_POOLED_ALLOCATION
 
   virtual const ClassInfo& Class() const = 0;
 

@@ -35,6 +35,7 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+  CB_POOLED_ALLOCATION
 
   std::string name;
   std::string tag = "Untagged";

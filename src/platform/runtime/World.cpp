@@ -104,7 +104,7 @@ void World::Step(double realSeconds) {
   }
   RunPendingFirstFrames();
 
-  ForEachRunning(kFrameList, "OnFrame", [](Component& c) { c.OnFrame(); });
+  ForEachRunning(kFrameList, "OnFrame");
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->Frame(time_.delta);
 
   {
@@ -113,7 +113,7 @@ void World::Step(double realSeconds) {
     sequences_.Resume(*this, frame_, time_.time);
   }
 
-  ForEachRunning(kAfterFrameList, "OnAfterFrame", [](Component& c) { c.OnAfterFrame(); });
+  ForEachRunning(kAfterFrameList, "OnAfterFrame");
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
 
   FlushDestroys();
@@ -122,27 +122,45 @@ void World::Step(double realSeconds) {
 }
 
 void World::PhysicsStep() {
-  ForEachRunning(kPhysicsStepList, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+  ForEachRunning(kPhysicsStepList, "OnPhysicsStep");
   const StatsPhase phase(stats_, RunStats::kPhysics);
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(time_.fixedStep);
 }
 
 namespace {
 constexpr std::uint8_t kFrameHookBits[] = {kHookPhysicsStep, kHookFrame, kHookAfterFrame};
-}
+// For a class whose override a direct call cannot reach.
+constexpr void (*kVirtualHookCalls[])(Component&) = {
+    [](Component& c) { c.OnPhysicsStep(); },
+    [](Component& c) { c.OnFrame(); },
+    [](Component& c) { c.OnAfterFrame(); },
+};
+}  // namespace
 
-template <class F>
-void World::ForEachRunning(int list, std::string_view hook, F&& f) {
+void World::ForEachRunning(int list, std::string_view hook) {
   // Components added during the pass wait for the next one; removed ones are null.
   // The pass is timed whole, so that its hooks read no clock of their own.
   const StatsPhase phase(stats_, RunStats::kHooks);
-  const std::vector<Component*>& order = frameHookLists_[list];
-  const std::size_t n = order.size();
+  const std::vector<FrameHookEntry>& entries = frameHookLists_[list];
+  const std::size_t n = entries.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = order[i];
-    if (!c || !c->enabled_ || !c->firstFrameDone_ || !c->object_->activeInHierarchy_) continue;
-    RunGuarded(*c, hook, [&] { f(*c); });
+    // Not a reference: a hook that adds a component may move the list.
+    const FrameHookEntry entry = entries[i];
+    if (!entry.running) continue;
+    RunGuarded(*entry.component, hook, [&] { entry.call(*entry.component); });
   }
+}
+
+void World::UpdateRunning(Component& c) {
+  if (c.inTemplate_) return;
+  const bool running = c.enabled_ && c.firstFrameDone_ && c.object_->activeInHierarchy_;
+  for (int h = 0; h < kFrameHookLists; ++h)
+    if (c.Class().frameHooks & kFrameHookBits[h]) frameHookLists_[h][c.frameHookIndex_[h]].running = running;
+}
+
+void World::SetActiveInHierarchy(GameObject& object, bool active) {
+  object.activeInHierarchy_ = active;
+  for (const auto& c : object.components_) UpdateRunning(*c);
 }
 
 void World::RunPendingFirstFrames() {
@@ -156,6 +174,7 @@ void World::RunPendingFirstFrames() {
     // An inactive or disabled one is queued again when it is switched on.
     if (c->firstFrameDone_ || !c->enabled_ || !c->object_->activeInHierarchy_) continue;
     c->firstFrameDone_ = true;
+    UpdateRunning(*c);
     Guarded(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
   }
 }
@@ -221,7 +240,8 @@ Component* World::Attach(GameObject& object, const ClassInfo& cls, bool enabled)
     for (int h = 0; h < kFrameHookLists; ++h)
       if (cls.frameHooks & kFrameHookBits[h]) {
         c->frameHookIndex_[h] = frameHookLists_[h].size();
-        frameHookLists_[h].push_back(c);
+        auto* call = cls.frameHookCalls[h] ? cls.frameHookCalls[h] : kVirtualHookCalls[h];
+        frameHookLists_[h].push_back({c, call, false});
       }
   }
   return c;
@@ -251,6 +271,7 @@ void World::OnSetActive(GameObject& object, bool active) {
 }
 
 void World::OnSetEnabled(Component& c, bool enabled) {
+  UpdateRunning(c);
   if (c.inTemplate_ || !c.object_->activeInHierarchy_) return;
   if (enabled) {
     Guarded(c, "OnActivated", [&c] { c.OnActivated(); });
@@ -265,7 +286,7 @@ void World::OnSetEnabled(Component& c, bool enabled) {
 
 void World::ActivateSubtree(GameObject& object) {
   if (object.activeInHierarchy_ || object.template_) return;
-  object.activeInHierarchy_ = true;
+  SetActiveInHierarchy(object, true);
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     if (!c->created_) {
@@ -288,7 +309,7 @@ void World::ActivateSubtree(GameObject& object) {
 
 void World::DeactivateSubtree(GameObject& object) {
   if (!object.activeInHierarchy_) return;
-  object.activeInHierarchy_ = false;
+  SetActiveInHierarchy(object, false);
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     sequences_.StopFor(*c);
@@ -421,9 +442,9 @@ void World::FlushDestroys() {
     hookOrder_.erase(std::remove(hookOrder_.begin(), hookOrder_.end(), nullptr), hookOrder_.end());
     for (std::size_t i = 0; i < hookOrder_.size(); ++i) hookOrder_[i]->hookIndex_ = i;
     for (int h = 0; h < kFrameHookLists; ++h) {
-      std::vector<Component*>& list = frameHookLists_[h];
-      list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-      for (std::size_t i = 0; i < list.size(); ++i) list[i]->frameHookIndex_[h] = i;
+      std::vector<FrameHookEntry>& list = frameHookLists_[h];
+      std::erase_if(list, [](const FrameHookEntry& e) { return !e.component; });
+      for (std::size_t i = 0; i < list.size(); ++i) list[i].component->frameHookIndex_[h] = i;
     }
     hookOrderHasHoles_ = false;
   }
@@ -443,8 +464,9 @@ void World::DestroyNow(GameObject& object) {
         hookOrder_[c->hookIndex_] = nullptr;
         for (int h = 0; h < kFrameHookLists; ++h)
           if (c->Class().frameHooks & kFrameHookBits[h]) {
-            assert(frameHookLists_[h][c->frameHookIndex_[h]] == c.get());
-            frameHookLists_[h][c->frameHookIndex_[h]] = nullptr;
+            FrameHookEntry& entry = frameHookLists_[h][c->frameHookIndex_[h]];
+            assert(entry.component == c.get());
+            entry = {nullptr, nullptr, false};
           }
         hookOrderHasHoles_ = true;
       }
@@ -678,7 +700,7 @@ void World::UnloadScene() {
   pendingFirstFrame_.clear();
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->SceneUnloaded();
   hookOrder_.clear();
-  for (std::vector<Component*>& list : frameHookLists_) list.clear();
+  for (std::vector<FrameHookEntry>& list : frameHookLists_) list.clear();
   hookOrderHasHoles_ = false;
   roots_.clear();
   templates_.clear();

@@ -218,8 +218,11 @@ class World {
 
   // The frame hooks with a list of their own.
   enum FrameHookList { kPhysicsStepList, kFrameList, kAfterFrameList, kFrameHookLists };
-  template <class F>
-  void ForEachRunning(int list, std::string_view hook, F&& f);
+  void ForEachRunning(int list, std::string_view hook);
+  // After a change of the component's enabled flag, first frame or its object's
+  // activeInHierarchy_.
+  void UpdateRunning(Component& c);
+  void SetActiveInHierarchy(GameObject& object, bool active);
   void RunPendingFirstFrames();
   void PhysicsStep();
   void FlushDestroys();
@@ -252,8 +255,15 @@ class World {
   std::vector<GameObject*> templates_;
   std::vector<Component*> hookOrder_;  // creation order; null once destroyed
   // Per frame hook, the components whose class overrides it, in creation order;
-  // null once destroyed. Only these are visited for the hook.
-  std::vector<Component*> frameHookLists_[kFrameHookLists];
+  // null once destroyed. Only these are visited for the hook. Whether each runs
+  // (enabled, past its first frame, its object active) is kept in its entry, so
+  // that a pass reads the list alone until it calls a hook.
+  struct FrameHookEntry {
+    Component* component;
+    void (*call)(Component&);
+    bool running;
+  };
+  std::vector<FrameHookEntry> frameHookLists_[kFrameHookLists];
   bool hookOrderHasHoles_ = false;
   std::uint64_t structureVersion_ = 1;
   std::vector<ComponentRef> pendingFirstFrame_;

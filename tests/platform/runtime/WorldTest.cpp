@@ -262,6 +262,46 @@ TEST_F(WorldTest, FrameHooksVisitTheirOverridersInCreationOrder) {
                               "sub.OnAfterFrame", "b.OnAfterFrame"}));
 }
 
+// A pass decides whether to visit each component when it reaches it, so changes
+// made by an earlier hook of the same pass count, and a destroyed neighbour's
+// place is taken without disturbing the rest.
+TEST_F(WorldTest, AFramePassSeesChangesMadeEarlierInTheSamePass) {
+  auto& a = world.CreateObject("A").AddComponent<Scripted>();
+  auto& b = Add(world.CreateObject("B"), "b");
+  auto& c = Add(world.CreateObject("C"), "c");
+  auto& d = Add(world.CreateObject("D"), "d");
+  Add(world.CreateObject("E"), "e");
+  world.Step(kWorldFrame);
+  d.SetEnabled(false);
+  world.Step(kWorldFrame);
+  a.onFrame = [&](Scripted&) {
+    b.SetEnabled(false);
+    c.gameObject().SetActive(false);
+    d.SetEnabled(true);
+  };
+  Calls().clear();
+  world.Step(kWorldFrame);
+  const auto frames = [] {
+    Strings out;
+    for (const std::string& call : Calls())
+      if (call.ends_with(".OnFrame")) out.push_back(call);
+    return out;
+  };
+  EXPECT_EQ(frames(), (Strings{"d.OnFrame", "e.OnFrame"}));
+  a.onFrame = [&](Scripted&) {
+    world.Destroy(d.gameObject());
+    b.SetEnabled(true);
+    c.gameObject().SetActive(true);
+  };
+  Calls().clear();
+  world.Step(kWorldFrame);
+  EXPECT_EQ(frames(), (Strings{"b.OnFrame", "c.OnFrame", "d.OnFrame", "e.OnFrame"})) << "d goes at the frame's end";
+  a.onFrame = nullptr;
+  Calls().clear();
+  world.Step(kWorldFrame);
+  EXPECT_EQ(frames(), (Strings{"b.OnFrame", "c.OnFrame", "e.OnFrame"}));
+}
+
 // Sequences whose waits end in the same frame resume in the order they were
 // started, whatever the order of their wake times.
 class Waits : public Component {
