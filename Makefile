@@ -64,8 +64,6 @@ bench-peers: configure
 	$(BUILD)/bench/cellbreak_peer_scene bench/scenes GamePlaykyn $(PEER_PROJECT)/GamePlaykyn.tscn
 	python3 bench/peers/compare.py --ours $(BUILD)/bench/cellbreak_bench --project $(PEER_PROJECT)
 
-.PHONY: all deps configure build test test-web screenshot run coverage bench bench-peers soak sanitize clang format format-check tidy fuzz clean
-
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-asan BUILDTYPE=Debug SANITIZE=ON
