@@ -24,8 +24,8 @@ constexpr bool kPooled = true;
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 1024;  // larger blocks come from the heap
-constexpr std::size_t kFirstChunk = 4 * 1024;
-constexpr std::size_t kLastChunk = 256 * 1024;
+constexpr std::size_t kFirstChunk = std::size_t{4} << 10;
+constexpr std::size_t kLastChunk = std::size_t{256} << 10;
 constexpr std::size_t kClasses = kLargest / kGrain;
 
 struct FreeBlock {
@@ -86,7 +86,7 @@ void* BlockPool::Allocate(std::size_t size) {
 void BlockPool::Release(void* block, std::size_t size) noexcept {
   if (!block) return;
   if (!kPooled || size == 0 || size > kLargest) {
-    ::operator delete(block, size);
+    ::operator delete(block);
     return;
   }
   SizeClass& sizeClass = pool.sizes[ClassOf(size)];

@@ -22,8 +22,8 @@ class BlockPool {
   static void* operator new(std::size_t size) { return ::cb::BlockPool::Allocate(size); }                        \
   static void operator delete(void* block, std::size_t size) noexcept { ::cb::BlockPool::Release(block, size); } \
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }    \
-  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {                  \
-    ::operator delete(block, size, align);                                                                       \
+  static void operator delete(void* block, std::size_t /*size*/, std::align_val_t align) noexcept {              \
+    ::operator delete(block, align);                                                                             \
   }
 
 }  // namespace cb
