@@ -128,10 +128,10 @@ class Component {
   SourcePlace source_;
 };
 
-// A component class that names itself with CB_COMPONENT. Whether a component is
-// one depends only on the description it reports: the class it reports is the
-// nearest one of its own chain that names itself, and every such class between it
-// and T would report itself instead.
+// A component class that names itself with CB_COMPONENT. A component reports the
+// nearest class of its own chain that names itself, so whether it is such a T
+// depends only on the class it reports (a T between that class and its own would
+// be the one reported).
 template <class T>
 concept DescribedComponent = std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
                              std::is_same_v<decltype(&T::Class), const ClassInfo& (T::*)() const>;
