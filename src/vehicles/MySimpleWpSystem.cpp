@@ -1,6 +1,8 @@
 #include "vehicles/MySimpleWpSystem.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -115,12 +117,17 @@ void MySimpleWpSystem::VehicleMove() {
 void MySimpleWpSystem::RotateTyres() {
   if (tiresRotation < rotationAtX || tiresRotation > rotationAtZ)
     FailField(&tiresRotation, "must be 0 (x), 1 (y) or 2 (z), not " + std::to_string(tiresRotation));
-  glm::vec3 axis(0.0f);
-  axis[tiresRotation] = 1.0f;
-  const glm::quat turn = glm::angleAxis(glm::radians(tyreRotationSpeed), axis);
+  const auto speedBits = std::bit_cast<std::uint32_t>(tyreRotationSpeed);
+  if (tiresRotation != tyreTurnAxis_ || speedBits != tyreTurnSpeedBits_) {
+    glm::vec3 axis(0.0f);
+    axis[tiresRotation] = 1.0f;
+    tyreTurn_ = glm::angleAxis(glm::radians(tyreRotationSpeed), axis);
+    tyreTurnAxis_ = tiresRotation;
+    tyreTurnSpeedBits_ = speedBits;
+  }
   for (const ObjectRef* tyre : {&tyre1, &tyre2, &tyre3, &tyre4}) {
     GameObject& wheel = Req(*tyre);
-    wheel.SetLocalRotation(glm::normalize(wheel.LocalRotation() * turn));
+    wheel.SetLocalRotation(glm::normalize(wheel.LocalRotation() * tyreTurn_));
   }
 }
 

@@ -5,8 +5,11 @@
 // the end of the route it stops, starts again, or vanishes for a second and
 // reappears at the first waypoint. The traffic stopper halts and restarts it
 // through `isMoving` and `hasTires`.
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/runtime/Component.h"
@@ -61,6 +64,13 @@ class MySimpleWpSystem : public Component {
   static constexpr float kSinkStep = 0.1f;
 
   static void Describe(ClassBuilder<MySimpleWpSystem>& b);
+
+ private:
+  // The wheels' turn per step, kept while the speed (by its bits) and the axis
+  // it was made from stay.
+  glm::quat tyreTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint32_t tyreTurnSpeedBits_ = 0;
+  int tyreTurnAxis_ = -1;
 };
 
 }  // namespace cb

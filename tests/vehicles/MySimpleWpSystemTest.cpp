@@ -214,6 +214,20 @@ TEST(MySimpleWpSystemTest, WheelsSpinAboutTheChosenLocalAxisWhileTheyHaveTires) 
   EXPECT_NEAR(std::abs(still.wp->tyre1->LocalRotation().w), 1.0f, 1e-6f) << "no spin without tires";
 }
 
+// The turn per step is kept between steps: a change of speed or axis must show.
+TEST(MySimpleWpSystemTest, WheelsFollowAChangeOfSpinSpeedOrAxis) {
+  Route r({{0, 0, 40}});
+  r.wp->hasTires = true;
+  r.Steps(2);  // 20 degrees about x
+  r.wp->tyreRotationSpeed = 20.0f;
+  r.Steps(1);  // 40
+  r.wp->tiresRotation = MySimpleWpSystem::rotationAtY;
+  r.Steps(1);  // then 20 about y
+  const glm::quat expected =
+      glm::angleAxis(glm::radians(40.0f), glm::vec3(1, 0, 0)) * glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 1, 0));
+  EXPECT_NEAR(std::abs(glm::dot(r.wp->tyre1->LocalRotation(), expected)), 1.0f, 1e-5f);
+}
+
 TEST(MySimpleWpSystemTest, TheLiftRaisesEveryChildButNoWaypointTheScenePutInTheList) {
   Route r({{0, 0, 10}, {0, 2, 20}});
   GameObject& preset = r.world.CreateObject("Preset");

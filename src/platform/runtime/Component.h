@@ -1,6 +1,7 @@
 #pragma once
 // The base of every behaviour component. The world calls its hooks in the order of
 // the frame function (see World.h); scene files set its declared fields.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -128,5 +129,44 @@ class Component {
   bool inTemplate_ = false;
   SourcePlace source_;
 };
+
+// A component class that names itself with CB_COMPONENT. A component reports the
+// nearest class of its own chain that names itself, so whether it is such a T
+// depends only on the class it reports (a T between that class and its own would
+// be the one reported).
+template <class T>
+concept DescribedComponent = std::is_base_of_v<Component, T> && !std::is_same_v<T, Component> &&
+                             std::is_same_v<decltype(&T::Class), const ClassInfo& (T::*)() const>;
+
+namespace component_detail {
+// Per class wanted and thread, the answers RTTI gave for the classes last met
+// (a few, by address): the look-up a frame makes over and over pays for RTTI once.
+struct CastAnswers {
+  static constexpr int kBits = 6;
+  static constexpr std::size_t kSize = std::size_t{1} << kBits;
+  const ClassInfo* cls[kSize] = {};
+  bool is[kSize] = {};
+};
+}  // namespace component_detail
+
+// The component as a T, or null when it is none: what dynamic_cast answers.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (DescribedComponent<T>) {
+    static thread_local component_detail::CastAnswers answers;
+    const ClassInfo* cls = &c->Class();
+    // Descriptions lie at aligned addresses: the top bits of a Fibonacci hash
+    // spread them over the slots.
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(cls);
+    const std::size_t i = key * 0x9E3779B97F4A7C15u >> (64 - answers.kBits);
+    if (answers.cls[i] != cls) {
+      answers.cls[i] = cls;
+      answers.is[i] = dynamic_cast<T*>(c) != nullptr;
+    }
+    return answers.is[i] ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 }  // namespace cb

@@ -73,6 +73,11 @@ World::~World() {
   if (tCurrent == this) tCurrent = previous_;
 }
 
+std::size_t world_detail::NewServiceSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
 World& World::Current() {
   assert(tCurrent && "no world on this thread");
   return *tCurrent;
@@ -487,43 +492,46 @@ GameObject* World::FindTemplate(std::string_view name) const {
 }
 
 namespace {
+// Scene order: each object before its children, siblings in order. Recursive, so
+// a look-up made every frame allocates nothing.
 template <class F>
-GameObject* FindDepthFirst(const std::vector<GameObject*>& roots, F&& match) {
-  std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
+GameObject* FindDepthFirst(const std::vector<GameObject*>& level, F& match) {
+  for (GameObject* o : level) {
     if (match(*o)) return o;
-    const auto& children = o->Children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    if (GameObject* found = FindDepthFirst(o->Children(), match)) return found;
   }
   return nullptr;
 }
 }  // namespace
 
 GameObject* World::Find(std::string_view name) const {
-  return FindDepthFirst(roots_, [&](const GameObject& o) { return o.ActiveInHierarchy() && o.name == name; });
+  auto match = [&](const GameObject& o) { return o.ActiveInHierarchy() && o.name == name; };
+  return FindDepthFirst(roots_, match);
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  return FindDepthFirst(roots_, [&](const GameObject& o) { return o.ActiveInHierarchy() && o.tag == tag; });
+  auto match = [&](const GameObject& o) { return o.ActiveInHierarchy() && o.tag == tag; };
+  return FindDepthFirst(roots_, match);
 }
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  FindDepthFirst(roots_, [&](const GameObject& o) {
+  auto match = [&](const GameObject& o) {
     if (o.ActiveInHierarchy() && o.tag == tag) out.push_back(const_cast<GameObject*>(&o));
     return false;
-  });
+  };
+  FindDepthFirst(roots_, match);
   return out;
 }
 
 std::vector<GameObject*> World::AllObjects() const {
   std::vector<GameObject*> out;
-  FindDepthFirst(roots_, [&](const GameObject& o) {
+  out.reserve(owned_.size());
+  auto match = [&](const GameObject& o) {
     out.push_back(const_cast<GameObject*>(&o));
     return false;
-  });
+  };
+  FindDepthFirst(roots_, match);
   return out;
 }
 
@@ -579,16 +587,6 @@ Component* World::FindComponent(const ClassInfo& cls, bool includeInactive) cons
     if (c->Class().IsA(cls)) return c;
   }
   return nullptr;
-}
-
-GameObject* World::ResolveObject(const HandleBits& bits) const {
-  if (bits.world != id_) return nullptr;
-  return objectSlots_.Get(bits.slot, bits.generation);
-}
-
-Component* World::ResolveComponent(const HandleBits& bits) const {
-  if (bits.world != id_) return nullptr;
-  return componentSlots_.Get(bits.slot, bits.generation);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,8 +19,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -176,8 +174,12 @@ class World {
   S* FindService() const;
 
   // --- lookups for handles (not for game code) --------------------------------
-  GameObject* ResolveObject(const HandleBits& bits) const;
-  Component* ResolveComponent(const HandleBits& bits) const;
+  GameObject* ResolveObject(const HandleBits& bits) const {
+    return bits.world == id_ ? objectSlots_.Get(bits.slot, bits.generation) : nullptr;
+  }
+  Component* ResolveComponent(const HandleBits& bits) const {
+    return bits.world == id_ ? componentSlots_.Get(bits.slot, bits.generation) : nullptr;
+  }
   HandleBits BitsOf(const GameObject& object) const { return {id_, object.slot_, object.generation_}; }
   HandleBits BitsOf(const Component& component) const { return {id_, component.slot_, component.generation_}; }
 
@@ -279,7 +281,7 @@ class World {
   SequenceRunner sequences_;
 
   std::vector<std::unique_ptr<WorldService>> services_;  // in creation order
-  std::unordered_map<std::type_index, WorldService*> serviceIndex_;
+  std::vector<WorldService*> serviceBySlot_;             // by ServiceSlot<S>(); null: none yet
 
   GameTime time_;
   double physicsOwed_ = 0.0;
@@ -302,28 +304,40 @@ class World {
   int pendingBuildPosition_ = -1;
 };
 
+namespace world_detail {
+// A number of its own for each service class, the same in every world, so that
+// finding a world's service is one index.
+std::size_t NewServiceSlot();
+template <class S>
+std::size_t ServiceSlot() {
+  static const std::size_t slot = NewServiceSlot();
+  return slot;
+}
+}  // namespace world_detail
+
 template <class S>
 S& World::Service() {
-  auto it = serviceIndex_.find(std::type_index(typeid(S)));
-  if (it != serviceIndex_.end()) return static_cast<S&>(*it->second);
+  if (S* found = FindService<S>()) return *found;
+  const std::size_t slot = world_detail::ServiceSlot<S>();
   auto service = std::make_unique<S>(*this);
   S& ref = *service;
-  serviceIndex_.emplace(std::type_index(typeid(S)), service.get());
+  if (serviceBySlot_.size() <= slot) serviceBySlot_.resize(slot + 1, nullptr);
+  serviceBySlot_[slot] = service.get();
   services_.push_back(std::move(service));
   return ref;
 }
 
 template <class S>
 S* World::FindService() const {
-  auto it = serviceIndex_.find(std::type_index(typeid(S)));
-  return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
+  const std::size_t slot = world_detail::ServiceSlot<S>();
+  return slot < serviceBySlot_.size() ? static_cast<S*>(serviceBySlot_[slot]) : nullptr;
 }
 
 template <class T>
 T* World::FindComponent(bool includeInactive) const {
   for (Component* c : hookOrder_) {
     if (!c || (!includeInactive && !c->gameObject().ActiveInHierarchy())) continue;
-    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* t = ComponentCast<T>(c)) return t;
   }
   return nullptr;
 }
