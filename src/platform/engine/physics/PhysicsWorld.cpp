@@ -196,6 +196,24 @@ bool RayShape(const ColliderShape& s, const glm::vec3& origin, const glm::vec3& 
   return true;
 }
 
+// Whether a ray from origin along dir (inverse: 1 / dir, 0 where dir is 0) may
+// meet the bounds lo..hi within limit: the slab test, widened against rounding.
+bool NearBounds(const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& inverse, const glm::vec3& lo,
+                const glm::vec3& hi, float limit) {
+  const float slack = 1e-4f * (1.0f + limit);
+  float enter = 0.0f, leave = limit + slack;
+  for (int k = 0; k < 3; ++k) {
+    if (dir[k] == 0.0f) {
+      if (origin[k] < lo[k] || origin[k] > hi[k]) return false;
+      continue;
+    }
+    const float t1 = (lo[k] - origin[k]) * inverse[k], t2 = (hi[k] - origin[k]) * inverse[k];
+    enter = std::max(enter, t1 > t2 ? t2 : t1);
+    leave = std::min(leave, t1 > t2 ? t1 : t2);
+  }
+  return !(enter > leave * (1.0f + 1e-5f) + slack);
+}
+
 bool InMask(const Collider& c, int layerMask) {
   const int layer = c.layer();
   if (layer < 0 || layer > 31) return false;
@@ -228,6 +246,14 @@ std::uint32_t BucketOf(const glm::ivec3& c, std::uint32_t mask) {
 
 }  // namespace
 
+// A solid pair that sank in, with its contact as last found and the push count
+// then: while neither side has been pushed since, the contact still holds.
+struct PhysicsWorld::Solid {
+  Candidate pair;
+  Contact contact;
+  std::uint32_t at = 0;
+};
+
 // ---------------------------------------------------------------------------
 // The step grid: a hashed uniform grid chosen afresh at every step, that fixes
 // the order in which the step takes its pairs (and so pushes bodies apart): the
@@ -248,6 +274,9 @@ struct PhysicsWorld::Grid {
   std::vector<int> items;
   std::vector<float> extents;         // Build's scratch
   std::vector<std::uint32_t> cursor;  // Build's scratch
+  // The bounds lo and hi were found for, at inv: most shapes keep theirs from step to step.
+  std::vector<glm::vec3> seenMin, seenMax;
+  float seenInv = 0.0f;
 
   glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
@@ -294,14 +323,21 @@ struct PhysicsWorld::Grid {
     }
     cell = std::clamp(std::isfinite(median) ? median * 2.0f : 1.0f, 0.25f, 1.0e4f);
     inv = 1.0f / cell;
+    if (inv != seenInv) {
+      seenMin.clear();
+      seenMax.clear();
+      seenInv = inv;
+    }
     lo.resize(n);
     hi.resize(n);
     big.assign(n, 0);
     bigList.clear();
     std::int64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      lo[i] = CellOf(shapes[i].min);
-      hi[i] = CellOf(shapes[i].max);
+      if (i >= seenMin.size() || shapes[i].min != seenMin[i] || shapes[i].max != seenMax[i]) {
+        lo[i] = CellOf(shapes[i].min);
+        hi[i] = CellOf(shapes[i].max);
+      }
       const glm::i64vec3 span = glm::i64vec3(hi[i]) - glm::i64vec3(lo[i]) + glm::i64vec3(1);
       const std::int64_t count = span.x * span.y * span.z;
       if (count > kMaxCellsPerCollider) {
@@ -310,6 +346,12 @@ struct PhysicsWorld::Grid {
       } else {
         total += count;
       }
+    }
+    seenMin.resize(n);
+    seenMax.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      seenMin[i] = shapes[i].min;
+      seenMax[i] = shapes[i].max;
     }
     std::uint32_t buckets = 16;
     while (buckets < 2 * total) buckets <<= 1;
@@ -341,8 +383,10 @@ struct PhysicsWorld::Grid {
 struct PhysicsWorld::QueryIndex {
   struct Entry {
     Ref<Collider> ref;
-    Collider* collider = nullptr;  // null: a free slot
-    ColliderShape shape;           // the collider's world shape when last placed
+    Collider* collider = nullptr;    // null: a free slot
+    GameObject* object = nullptr;    // the collider's, compared only: it may be gone
+    ColliderShape shape;             // the collider's world shape when last placed
+    std::uint32_t shapeChanges = 0;  // the collider's count of shape changes at that time
     glm::ivec3 lo{0}, hi{0};
     bool big = false;
     bool placed = false;  // in the buckets or the big list
@@ -364,6 +408,14 @@ struct PhysicsWorld::QueryIndex {
   std::vector<int> freeSlots;
   std::vector<int> bigList;
   std::vector<int> queue;
+  // The slots of each object's colliders, by the object's slot in the world, so
+  // that a move finds them without looking through the object's components (a
+  // freed slot may stay listed until the object gains another collider).
+  struct ObjectSlots {
+    std::uint32_t generation = 0;
+    std::vector<int> slots;
+  };
+  std::vector<ObjectSlots> byObject;
   std::size_t live = 0;
   std::size_t cellItems = 0;
   std::size_t sizedFor = 0;  // the live count the cell size was chosen for
@@ -445,6 +497,8 @@ struct PhysicsWorld::QueryIndex {
       return;
     }
     const ColliderShape& shape = c->WorldShape();
+    if (e.placed && e.shapeChanges == c->shapeChanges_) return;
+    e.shapeChanges = c->shapeChanges_;
     const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
     e.shape = shape;
     if (sameBounds) return;
@@ -471,8 +525,19 @@ struct PhysicsWorld::QueryIndex {
     Entry& e = entries[slot];
     e.ref = Ref<Collider>(&c);
     e.collider = &c;
+    e.object = &c.gameObject();
     e.queued = true;
     queue.push_back(slot);
+    const std::size_t objectSlot = e.object->Slot();
+    if (byObject.size() <= objectSlot) byObject.resize(objectSlot + 1);
+    ObjectSlots& mine = byObject[objectSlot];
+    if (mine.generation != e.object->Generation()) {
+      mine.generation = e.object->Generation();
+      mine.slots.clear();
+    }
+    std::erase_if(mine.slots,
+                  [&](int s) { return s == slot || !entries[s].collider || entries[s].object != e.object; });
+    mine.slots.push_back(slot);
     ++live;
     return slot;
   }
@@ -550,7 +615,7 @@ void PhysicsWorld::Add(Collider& collider) {
   if (collider.physicsOrder_ != 0) return;
   collider.physicsOrder_ = nextOrder_++;
   colliders_.emplace_back(&collider);
-  collider.querySlot_ = query_->Register(collider);
+  query_->Register(collider);
   GameObject& object = collider.gameObject();
   assert((!object.GetPlacementWatcher() || object.GetPlacementWatcher() == this) &&
          "an object's placement has one watcher");
@@ -559,13 +624,14 @@ void PhysicsWorld::Add(Collider& collider) {
 
 void PhysicsWorld::PlacementChanged(GameObject& object) {
   QueryIndex& q = *query_;
-  for (const auto& component : object.Components()) {
-    auto* c = dynamic_cast<Collider*>(component.get());
-    if (!c || c->querySlot_ < 0 || static_cast<std::size_t>(c->querySlot_) >= q.entries.size()) continue;
-    QueryIndex::Entry& e = q.entries[c->querySlot_];
-    if (e.collider != c || e.queued) continue;
+  if (object.Slot() >= q.byObject.size()) return;
+  const QueryIndex::ObjectSlots& mine = q.byObject[object.Slot()];
+  if (mine.generation != object.Generation()) return;
+  for (int slot : mine.slots) {
+    QueryIndex::Entry& e = q.entries[slot];
+    if (!e.collider || e.object != &object || e.queued) continue;
     e.queued = true;
-    q.queue.push_back(c->querySlot_);
+    q.queue.push_back(slot);
   }
 }
 
@@ -669,28 +735,15 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   // A cheap test against the shape's bounds (widened as its cells are) first:
   // most shapes in the cells along a ray lie beside it.
   glm::vec3 inverse;
-  for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
-  auto nearBounds = [&](const QueryIndex::Hot& e, float limit) {
-    const float slack = 1e-4f * (1.0f + limit);
-    float enter = 0.0f, leave = limit + slack;
-    for (int k = 0; k < 3; ++k) {
-      const float lo = e.reachMin[k], hi = e.reachMax[k];
-      if (dir[k] == 0.0f) {
-        if (origin[k] < lo || origin[k] > hi) return false;
-        continue;
-      }
-      float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
-      if (t1 > t2) std::swap(t1, t2);
-      enter = std::max(enter, t1);
-      leave = std::min(leave, t2);
-    }
-    return !(enter > leave * (1.0f + 1e-5f) + slack);
-  };
+  for (int k = 0; k < 3; ++k) {
+    const float reciprocal = 1.0f / dir[k];
+    inverse[k] = dir[k] != 0.0f ? reciprocal : 0.0f;
+  }
   auto visit = [&](int slot) {
     QueryIndex::Hot& h = q.hot[slot];
     if (h.stamp == stamp) return;
     h.stamp = stamp;
-    if (!nearBounds(h, best ? best->distance : maxDistance)) return;
+    if (!NearBounds(origin, dir, inverse, h.reachMin, h.reachMax, best ? best->distance : maxDistance)) return;
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
@@ -708,33 +761,39 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   // hit at distance t has the hit point in one of its cells, which the walk meets
   // at or before t, so the walk may stop once it passes the best hit (with a
   // margin for rounding).
-  glm::ivec3 cell = q.CellOf(origin);
-  glm::ivec3 step;
+  // tMax: where the ray leaves the cell on each axis; tDelta: the length of a
+  // cell along it. Computed without branches, so that the divisions overlap.
+  glm::ivec3 cell, step;
   glm::vec3 tMax, tDelta;
   for (int k = 0; k < 3; ++k) {
-    if (dir[k] > 0.0f) {
-      step[k] = 1;
-      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * q.cell - origin[k]) / dir[k];
-      tDelta[k] = q.cell / dir[k];
-    } else if (dir[k] < 0.0f) {
-      step[k] = -1;
-      tMax[k] = (static_cast<float>(cell[k]) * q.cell - origin[k]) / dir[k];
-      tDelta[k] = -q.cell / dir[k];
-    } else {
-      step[k] = 0;
-      tMax[k] = std::numeric_limits<float>::infinity();
-      tDelta[k] = std::numeric_limits<float>::infinity();
-    }
+    cell[k] = CellCoord(origin[k], q.inv);
+    const bool up = dir[k] > 0.0f, moving = up || dir[k] < 0.0f;
+    const float boundary = (static_cast<float>(cell[k]) + (up ? 1.0f : 0.0f)) * q.cell;
+    const float toBoundary = (boundary - origin[k]) / dir[k];
+    const float across = q.cell / std::abs(dir[k]);
+    step[k] = up ? 1 : moving ? -1 : 0;
+    tMax[k] = moving ? toBoundary : std::numeric_limits<float>::infinity();
+    tDelta[k] = moving ? across : std::numeric_limits<float>::infinity();
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
     const float limit = best ? best->distance : maxDistance;
     if (t > limit + 1e-4f * (1.0f + limit)) break;
     for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
-    const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
-    t = tMax[axis];
-    tMax[axis] += tDelta[axis];
-    cell[axis] += step[axis];
+    // Named members rather than an index keep the walk's state in registers.
+    if (tMax.x <= tMax.y ? tMax.x <= tMax.z : false) {
+      t = tMax.x;
+      tMax.x += tDelta.x;
+      cell.x += step.x;
+    } else if (tMax.x <= tMax.y ? false : tMax.y <= tMax.z) {
+      t = tMax.y;
+      tMax.y += tDelta.y;
+      cell.y += step.y;
+    } else {
+      t = tMax.z;
+      tMax.z += tDelta.z;
+      cell.z += step.z;
+    }
   }
   return best;
 }
@@ -853,6 +912,7 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
 }
 
 void PhysicsWorld::MoveBody(int body, const glm::vec3& by) {
+  pushedAt_[body] = ++pushes_;
   GameObject& o = stepBodies_[body]->gameObject();
   o.SetPosition(o.Position() + by);
   for (int i : bodyColliders_[body]) shapes_[i].Translate(by);
@@ -880,10 +940,12 @@ void PhysicsWorld::PhysicsStep(double step) {
 
   std::vector<PairState>& volumes = volumes_;
   std::vector<PairState>& contacts = contacts_;
-  std::vector<Candidate>& solid = solid_;
+  std::vector<Solid>& solid = solid_;
   volumes.clear();
   contacts.clear();
   solid.clear();
+  pushedAt_.assign(stepBodies_.size(), 0);
+  pushes_ = 0;
   for (const Candidate& p : candidates) {
     Collider* a = live_[p.i];
     Collider* b = live_[p.j];
@@ -900,14 +962,20 @@ void PhysicsWorld::PhysicsStep(double step) {
       s.velocityB = velocityAt(p.j);
       contacts.push_back(s);
     }
-    if (c.depth > 0.0f && (dynamicAt(p.i) || dynamicAt(p.j))) solid.push_back(p);
+    if (c.depth > 0.0f && (dynamicAt(p.i) || dynamicAt(p.j))) solid.push_back({p, c, 0});
   }
 
   // Push dynamic bodies out of what they sank into and take away the velocity
   // that drives them in. A second pass settles bodies pushed into a neighbour.
   for (int pass = 0; pass < 2; ++pass) {
-    for (const Candidate& p : solid) {
-      const Contact c = Overlap(shapes_[p.i], shapes_[p.j]);
+    for (Solid& s : solid) {
+      const Candidate& p = s.pair;
+      auto pushedSince = [&](int i) { return bodyOf_[i] >= 0 && pushedAt_[bodyOf_[i]] > s.at; };
+      if (pushedSince(p.i) || pushedSince(p.j)) {
+        s.contact = Overlap(shapes_[p.i], shapes_[p.j]);
+        s.at = pushes_;
+      }
+      const Contact& c = s.contact;
       if (c.depth <= 0.0f) continue;
       const bool di = dynamicAt(p.i), dj = dynamicAt(p.j);
       const float wi = di ? 1.0f / std::max(stepBodies_[bodyOf_[p.i]]->mass, 1e-7f) : 0.0f;
