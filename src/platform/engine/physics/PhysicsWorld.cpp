@@ -196,24 +196,6 @@ bool RayShape(const ColliderShape& s, const glm::vec3& origin, const glm::vec3& 
   return true;
 }
 
-// Whether a ray from origin along dir (inverse: 1 / dir, 0 where dir is 0) may
-// meet the bounds lo..hi within limit: the slab test, widened against rounding.
-bool NearBounds(const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& inverse, const glm::vec3& lo,
-                const glm::vec3& hi, float limit) {
-  const float slack = 1e-4f * (1.0f + limit);
-  float enter = 0.0f, leave = limit + slack;
-  for (int k = 0; k < 3; ++k) {
-    if (dir[k] == 0.0f) {
-      if (origin[k] < lo[k] || origin[k] > hi[k]) return false;
-      continue;
-    }
-    const float t1 = (lo[k] - origin[k]) * inverse[k], t2 = (hi[k] - origin[k]) * inverse[k];
-    enter = std::max(enter, t1 > t2 ? t2 : t1);
-    leave = std::min(leave, t1 > t2 ? t1 : t2);
-  }
-  return !(enter > leave * (1.0f + 1e-5f) + slack);
-}
-
 bool InMask(const Collider& c, int layerMask) {
   const int layer = c.layer();
   if (layer < 0 || layer > 31) return false;
@@ -735,15 +717,28 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   // A cheap test against the shape's bounds (widened as its cells are) first:
   // most shapes in the cells along a ray lie beside it.
   glm::vec3 inverse;
-  for (int k = 0; k < 3; ++k) {
-    const float reciprocal = 1.0f / dir[k];
-    inverse[k] = dir[k] != 0.0f ? reciprocal : 0.0f;
-  }
+  for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
+  auto nearBounds = [&](const QueryIndex::Hot& e, float limit) {
+    const float slack = 1e-4f * (1.0f + limit);
+    float enter = 0.0f, leave = limit + slack;
+    for (int k = 0; k < 3; ++k) {
+      const float lo = e.reachMin[k], hi = e.reachMax[k];
+      if (dir[k] == 0.0f) {
+        if (origin[k] < lo || origin[k] > hi) return false;
+        continue;
+      }
+      float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
+      if (t1 > t2) std::swap(t1, t2);
+      enter = std::max(enter, t1);
+      leave = std::min(leave, t2);
+    }
+    return !(enter > leave * (1.0f + 1e-5f) + slack);
+  };
   auto visit = [&](int slot) {
     QueryIndex::Hot& h = q.hot[slot];
     if (h.stamp == stamp) return;
     h.stamp = stamp;
-    if (!NearBounds(origin, dir, inverse, h.reachMin, h.reachMax, best ? best->distance : maxDistance)) return;
+    if (!nearBounds(h, best ? best->distance : maxDistance)) return;
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
@@ -761,39 +756,33 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   // hit at distance t has the hit point in one of its cells, which the walk meets
   // at or before t, so the walk may stop once it passes the best hit (with a
   // margin for rounding).
-  // tMax: where the ray leaves the cell on each axis; tDelta: the length of a
-  // cell along it. Computed without branches, so that the divisions overlap.
-  glm::ivec3 cell, step;
+  glm::ivec3 cell = q.CellOf(origin);
+  glm::ivec3 step;
   glm::vec3 tMax, tDelta;
   for (int k = 0; k < 3; ++k) {
-    cell[k] = CellCoord(origin[k], q.inv);
-    const bool up = dir[k] > 0.0f, moving = up || dir[k] < 0.0f;
-    const float boundary = (static_cast<float>(cell[k]) + (up ? 1.0f : 0.0f)) * q.cell;
-    const float toBoundary = (boundary - origin[k]) / dir[k];
-    const float across = q.cell / std::abs(dir[k]);
-    step[k] = up ? 1 : moving ? -1 : 0;
-    tMax[k] = moving ? toBoundary : std::numeric_limits<float>::infinity();
-    tDelta[k] = moving ? across : std::numeric_limits<float>::infinity();
+    if (dir[k] > 0.0f) {
+      step[k] = 1;
+      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * q.cell - origin[k]) / dir[k];
+      tDelta[k] = q.cell / dir[k];
+    } else if (dir[k] < 0.0f) {
+      step[k] = -1;
+      tMax[k] = (static_cast<float>(cell[k]) * q.cell - origin[k]) / dir[k];
+      tDelta[k] = -q.cell / dir[k];
+    } else {
+      step[k] = 0;
+      tMax[k] = std::numeric_limits<float>::infinity();
+      tDelta[k] = std::numeric_limits<float>::infinity();
+    }
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
     const float limit = best ? best->distance : maxDistance;
     if (t > limit + 1e-4f * (1.0f + limit)) break;
     for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
-    // Named members rather than an index keep the walk's state in registers.
-    if (tMax.x <= tMax.y ? tMax.x <= tMax.z : false) {
-      t = tMax.x;
-      tMax.x += tDelta.x;
-      cell.x += step.x;
-    } else if (tMax.x <= tMax.y ? false : tMax.y <= tMax.z) {
-      t = tMax.y;
-      tMax.y += tDelta.y;
-      cell.y += step.y;
-    } else {
-      t = tMax.z;
-      tMax.z += tDelta.z;
-      cell.z += step.z;
-    }
+    const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
+    t = tMax[axis];
+    tMax[axis] += tDelta[axis];
+    cell[axis] += step[axis];
   }
   return best;
 }
