@@ -39,6 +39,7 @@ const ColliderShape& Collider::WorldShape() const {
   const glm::vec3 dimensions = Dimensions();
   if (shapeVersion_ != o.PlacementVersion() || shapeCenter_ != center || shapeDimensions_ != dimensions) {
     shape_ = ComputeWorldShape();
+    ++shapeChanges_;
     shapeVersion_ = o.PlacementVersion();
     shapeCenter_ = center;
     shapeDimensions_ = dimensions;

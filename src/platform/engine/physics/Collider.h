@@ -69,9 +69,9 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   std::uint64_t physicsOrder_ = 0;  // 0: not yet known to the physics world
-  int querySlot_ = -1;              // its place in the physics world's query index
   mutable ColliderShape shape_;
   mutable std::uint32_t shapeVersion_ = 0;  // the placement version shape_ was made at; 0: none
+  mutable std::uint32_t shapeChanges_ = 0;  // how often shape_ was made
   mutable glm::vec3 shapeCenter_{0.0f}, shapeDimensions_{0.0f};
   mutable Rigidbody* body_ = nullptr;
   mutable std::uint64_t bodyVersion_ = 0;  // the world's structure version body_ was found at; 0: none

@@ -228,6 +228,14 @@ std::uint32_t BucketOf(const glm::ivec3& c, std::uint32_t mask) {
 
 }  // namespace
 
+// A solid pair that sank in, with its contact as last found and the push count
+// then: while neither side has been pushed since, the contact still holds.
+struct PhysicsWorld::Solid {
+  Candidate pair;
+  Contact contact;
+  std::uint32_t at = 0;
+};
+
 // ---------------------------------------------------------------------------
 // The step grid: a hashed uniform grid chosen afresh at every step, that fixes
 // the order in which the step takes its pairs (and so pushes bodies apart): the
@@ -248,6 +256,9 @@ struct PhysicsWorld::Grid {
   std::vector<int> items;
   std::vector<float> extents;         // Build's scratch
   std::vector<std::uint32_t> cursor;  // Build's scratch
+  // The bounds lo and hi were found for, at inv: most shapes keep theirs from step to step.
+  std::vector<glm::vec3> seenMin, seenMax;
+  float seenInv = 0.0f;
 
   glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
@@ -294,14 +305,21 @@ struct PhysicsWorld::Grid {
     }
     cell = std::clamp(std::isfinite(median) ? median * 2.0f : 1.0f, 0.25f, 1.0e4f);
     inv = 1.0f / cell;
+    if (inv != seenInv) {
+      seenMin.clear();
+      seenMax.clear();
+      seenInv = inv;
+    }
     lo.resize(n);
     hi.resize(n);
     big.assign(n, 0);
     bigList.clear();
     std::int64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      lo[i] = CellOf(shapes[i].min);
-      hi[i] = CellOf(shapes[i].max);
+      if (i >= seenMin.size() || shapes[i].min != seenMin[i] || shapes[i].max != seenMax[i]) {
+        lo[i] = CellOf(shapes[i].min);
+        hi[i] = CellOf(shapes[i].max);
+      }
       const glm::i64vec3 span = glm::i64vec3(hi[i]) - glm::i64vec3(lo[i]) + glm::i64vec3(1);
       const std::int64_t count = span.x * span.y * span.z;
       if (count > kMaxCellsPerCollider) {
@@ -310,6 +328,12 @@ struct PhysicsWorld::Grid {
       } else {
         total += count;
       }
+    }
+    seenMin.resize(n);
+    seenMax.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      seenMin[i] = shapes[i].min;
+      seenMax[i] = shapes[i].max;
     }
     std::uint32_t buckets = 16;
     while (buckets < 2 * total) buckets <<= 1;
@@ -341,8 +365,10 @@ struct PhysicsWorld::Grid {
 struct PhysicsWorld::QueryIndex {
   struct Entry {
     Ref<Collider> ref;
-    Collider* collider = nullptr;  // null: a free slot
-    ColliderShape shape;           // the collider's world shape when last placed
+    Collider* collider = nullptr;    // null: a free slot
+    GameObject* object = nullptr;    // the collider's, compared only: it may be gone
+    ColliderShape shape;             // the collider's world shape when last placed
+    std::uint32_t shapeChanges = 0;  // the collider's count of shape changes at that time
     glm::ivec3 lo{0}, hi{0};
     bool big = false;
     bool placed = false;  // in the buckets or the big list
@@ -364,6 +390,14 @@ struct PhysicsWorld::QueryIndex {
   std::vector<int> freeSlots;
   std::vector<int> bigList;
   std::vector<int> queue;
+  // The slots of each object's colliders, by the object's slot in the world, so
+  // that a move finds them without looking through the object's components (a
+  // freed slot may stay listed until the object gains another collider).
+  struct ObjectSlots {
+    std::uint32_t generation = 0;
+    std::vector<int> slots;
+  };
+  std::vector<ObjectSlots> byObject;
   std::size_t live = 0;
   std::size_t cellItems = 0;
   std::size_t sizedFor = 0;  // the live count the cell size was chosen for
@@ -445,6 +479,8 @@ struct PhysicsWorld::QueryIndex {
       return;
     }
     const ColliderShape& shape = c->WorldShape();
+    if (e.placed && e.shapeChanges == c->shapeChanges_) return;
+    e.shapeChanges = c->shapeChanges_;
     const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
     e.shape = shape;
     if (sameBounds) return;
@@ -471,8 +507,19 @@ struct PhysicsWorld::QueryIndex {
     Entry& e = entries[slot];
     e.ref = Ref<Collider>(&c);
     e.collider = &c;
+    e.object = &c.gameObject();
     e.queued = true;
     queue.push_back(slot);
+    const std::size_t objectSlot = e.object->Slot();
+    if (byObject.size() <= objectSlot) byObject.resize(objectSlot + 1);
+    ObjectSlots& mine = byObject[objectSlot];
+    if (mine.generation != e.object->Generation()) {
+      mine.generation = e.object->Generation();
+      mine.slots.clear();
+    }
+    std::erase_if(mine.slots,
+                  [&](int s) { return s == slot || !entries[s].collider || entries[s].object != e.object; });
+    mine.slots.push_back(slot);
     ++live;
     return slot;
   }
@@ -550,7 +597,7 @@ void PhysicsWorld::Add(Collider& collider) {
   if (collider.physicsOrder_ != 0) return;
   collider.physicsOrder_ = nextOrder_++;
   colliders_.emplace_back(&collider);
-  collider.querySlot_ = query_->Register(collider);
+  query_->Register(collider);
   GameObject& object = collider.gameObject();
   assert((!object.GetPlacementWatcher() || object.GetPlacementWatcher() == this) &&
          "an object's placement has one watcher");
@@ -559,13 +606,14 @@ void PhysicsWorld::Add(Collider& collider) {
 
 void PhysicsWorld::PlacementChanged(GameObject& object) {
   QueryIndex& q = *query_;
-  for (const auto& component : object.Components()) {
-    auto* c = dynamic_cast<Collider*>(component.get());
-    if (!c || c->querySlot_ < 0 || static_cast<std::size_t>(c->querySlot_) >= q.entries.size()) continue;
-    QueryIndex::Entry& e = q.entries[c->querySlot_];
-    if (e.collider != c || e.queued) continue;
+  if (object.Slot() >= q.byObject.size()) return;
+  const QueryIndex::ObjectSlots& mine = q.byObject[object.Slot()];
+  if (mine.generation != object.Generation()) return;
+  for (int slot : mine.slots) {
+    QueryIndex::Entry& e = q.entries[slot];
+    if (!e.collider || e.object != &object || e.queued) continue;
     e.queued = true;
-    q.queue.push_back(c->querySlot_);
+    q.queue.push_back(slot);
   }
 }
 
@@ -853,6 +901,7 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
 }
 
 void PhysicsWorld::MoveBody(int body, const glm::vec3& by) {
+  pushedAt_[body] = ++pushes_;
   GameObject& o = stepBodies_[body]->gameObject();
   o.SetPosition(o.Position() + by);
   for (int i : bodyColliders_[body]) shapes_[i].Translate(by);
@@ -880,10 +929,12 @@ void PhysicsWorld::PhysicsStep(double step) {
 
   std::vector<PairState>& volumes = volumes_;
   std::vector<PairState>& contacts = contacts_;
-  std::vector<Candidate>& solid = solid_;
+  std::vector<Solid>& solid = solid_;
   volumes.clear();
   contacts.clear();
   solid.clear();
+  pushedAt_.assign(stepBodies_.size(), 0);
+  pushes_ = 0;
   for (const Candidate& p : candidates) {
     Collider* a = live_[p.i];
     Collider* b = live_[p.j];
@@ -900,14 +951,20 @@ void PhysicsWorld::PhysicsStep(double step) {
       s.velocityB = velocityAt(p.j);
       contacts.push_back(s);
     }
-    if (c.depth > 0.0f && (dynamicAt(p.i) || dynamicAt(p.j))) solid.push_back(p);
+    if (c.depth > 0.0f && (dynamicAt(p.i) || dynamicAt(p.j))) solid.push_back({p, c, 0});
   }
 
   // Push dynamic bodies out of what they sank into and take away the velocity
   // that drives them in. A second pass settles bodies pushed into a neighbour.
   for (int pass = 0; pass < 2; ++pass) {
-    for (const Candidate& p : solid) {
-      const Contact c = Overlap(shapes_[p.i], shapes_[p.j]);
+    for (Solid& s : solid) {
+      const Candidate& p = s.pair;
+      auto pushedSince = [&](int i) { return bodyOf_[i] >= 0 && pushedAt_[bodyOf_[i]] > s.at; };
+      if (pushedSince(p.i) || pushedSince(p.j)) {
+        s.contact = Overlap(shapes_[p.i], shapes_[p.j]);
+        s.at = pushes_;
+      }
+      const Contact& c = s.contact;
       if (c.depth <= 0.0f) continue;
       const bool di = dynamicAt(p.i), dj = dynamicAt(p.j);
       const float wi = di ? 1.0f / std::max(stepBodies_[bodyOf_[p.i]]->mass, 1e-7f) : 0.0f;

@@ -100,6 +100,7 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   struct KeyedPair {
     int i, meeting, j;  // meeting: where the walk of i's cells meets j first
   };
+  struct Solid;
   struct Grid;
   struct QueryIndex;
 
@@ -131,7 +132,10 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
 
   // The step's work lists, kept to reuse their memory.
   std::vector<char> participates_;
-  std::vector<Candidate> candidates_, solid_;
+  std::vector<Candidate> candidates_;
+  std::vector<Solid> solid_;
+  std::vector<std::uint32_t> pushedAt_;  // by step body: the step's push count at its last push
+  std::uint32_t pushes_ = 0;
   std::vector<KeyedPair> keyedPairs_;
   std::vector<std::uint32_t> stamp_;  // FindPairs' marks, by collider
   std::uint32_t stampNow_ = 0;

@@ -486,6 +486,38 @@ TEST_F(PhysicsWorldTest, QueriesSeeMovesByCodeAtOnceAlsoThroughAParent) {
   EXPECT_NEAR(hit->distance, 3.5f, 1e-5f);
 }
 
+TEST_F(PhysicsWorldTest, QueriesSeeMovesOfEveryColliderOfAnObjectAlsoOneMadeWhereADestroyedOneWas) {
+  GameObject& pair = world.CreateObject("Pair");
+  pair.AddComponent<BoxCollider>();
+  ASSERT_TRUE(physics().Raycast({0, 0, -5}, {0, 0, 1}, 10.0f));  // the box is in the index
+  auto& ball = pair.AddComponent<SphereCollider>();              // a second collider, later
+  ball.radius = 2.0f;
+  GameObject& gone = world.CreateObject("Gone");
+  gone.AddComponent<BoxCollider>();
+  gone.SetLocalPosition({-10, 0, 0});
+  ASSERT_TRUE(physics().Raycast({-10, 0, -5}, {0, 0, 1}, 10.0f));
+  world.Destroy(gone);
+  StepOnce();
+  GameObject& fresh = world.CreateObject("Fresh");
+  fresh.AddComponent<BoxCollider>();
+  EXPECT_EQ(physics().OverlapSphere({0, 0, 0}, 0.1f).size(), 3u);
+
+  pair.SetLocalPosition({10, 0, 0});  // same phase: both colliders must follow
+  fresh.SetLocalPosition({-20, 0, 0});
+  EXPECT_FALSE(physics().Raycast({0, 0, -5}, {0, 0, 1}, 10.0f));
+  auto hit = physics().Raycast({10, 0, -5}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &ball);
+  EXPECT_NEAR(hit->distance, 3.0f, 1e-5f);
+  hit = physics().Raycast({10, 5, 0}, {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &ball);
+  hit = physics().Raycast({-20, 0, -5}, {0, 0, 1}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &fresh);
+  EXPECT_FALSE(physics().Raycast({-10, 0, -5}, {0, 0, 1}, 10.0f));
+}
+
 TEST_F(PhysicsWorldTest, GridFollowsMovesDestroysAndNewCollidersBetweenQueries) {
   std::vector<GameObject*> parents, objects;
   for (int i = 0; i < 8; ++i) parents.push_back(&world.CreateObject("P" + std::to_string(i)));
