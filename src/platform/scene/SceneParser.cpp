@@ -1150,6 +1150,7 @@ class SceneReader final : public FieldParseContext {
   // instance, a template's value that the instance replaces is not read.
   void ReadFieldLayer(const SceneValue& v, ComponentData& data, int object, bool first,
                       std::span<const FieldLayer> later) {
+    data.fields.reserve(data.fields.size() + v.entries.size());
     for (std::size_t i = 0; i < v.entries.size(); ++i) {
       const std::string& key = v.entries[i].first;  // not a structured binding: the lambda below captures it
       const SceneValue& value = v.entries[i].second;
