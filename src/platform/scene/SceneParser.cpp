@@ -1261,20 +1261,20 @@ std::filesystem::path SceneFileResolver::Resolve(const std::filesystem::path& di
   // A plain file (no link) resolves as its folder does, and the folder is resolved
   // once for the files in it.
   const fs::path name = file.filename();
+  fs::path resolved;
   if (!name.empty() && name != "." && name != ".." && fs::symlink_status(file, ec).type() == fs::file_type::regular) {
     auto [folder, fresh] = folders_.try_emplace(file.parent_path().string());
     if (fresh) {
       folder->second = fs::weakly_canonical(file.parent_path(), ec);
       if (ec) folder->second.clear();
     }
-    if (!folder->second.empty()) {
-      fs::path resolved = folder->second / name;
-      return UnderRoot(*root_, resolved) ? resolved : fs::path();
-    }
+    if (!folder->second.empty()) resolved = folder->second / name;
   }
-  // Links are followed as far as the path exists; the rest is taken as written.
-  const fs::path resolved = fs::weakly_canonical(file, ec);
-  if (ec) return {};
+  if (resolved.empty()) {
+    // Links are followed as far as the path exists; the rest is taken as written.
+    resolved = fs::weakly_canonical(file, ec);
+    if (ec) return {};
+  }
   return UnderRoot(*root_, resolved) ? resolved : fs::path();
 }
 
