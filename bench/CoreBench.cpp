@@ -141,7 +141,7 @@ void ParseExampleScene(benchmark::State& state) {
     benchmark::DoNotOptimize(library.Get("Example"));
   }
 }
-BENCHMARK(ParseExampleScene);
+BENCHMARK(ParseExampleScene)->UseRealTime();
 
 }  // namespace
 }  // namespace cb

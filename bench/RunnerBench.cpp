@@ -87,7 +87,8 @@ void ParseFrozenGamePlay(benchmark::State& state) {
     benchmark::DoNotOptimize(library.Get("GamePlaykyn"));
   }
 }
-BENCHMARK(ParseFrozenGamePlay)->Unit(benchmark::kMillisecond);
+// Wall time: included files are read on several threads.
+BENCHMARK(ParseFrozenGamePlay)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cb

@@ -65,6 +65,7 @@ FieldValue ParseNumbers(const SceneValue& v, FieldParseContext& ctx, int count) 
     ctx.Fail(v, fmt::format("expected a list of {} numbers, found {}", count,
                             v.IsList() ? fmt::format("{} items", v.items.size()) : Shown(v)));
   FieldValue::List out;
+  out.reserve(v.items.size());
   for (const auto& item : v.items) out.push_back(ParseNumber(item, ctx));
   return out;
 }

@@ -14,13 +14,14 @@ SceneLibrary::SceneLibrary(std::filesystem::path directory) : directory_(std::mo
   auto fail = [&](const SceneValue& at, const std::string& message) { throw SceneFileError(label, at.mark, message); };
   const SceneValue* scenes = root.IsMap() ? root.Find("scenes") : nullptr;
   if (!scenes || !scenes->IsList()) fail(root, "the build list is a map with 'scenes': a list of {name, file}");
+  SceneFileResolver resolver(directory_);
   for (const SceneValue& entry : scenes->items) {
     const SceneValue* name = entry.IsMap() ? entry.Find("name") : nullptr;
     const SceneValue* file = entry.IsMap() ? entry.Find("file") : nullptr;
     if (!name || !file || !name->IsScalar() || !file->IsScalar() || entry.entries.size() != 2)
       fail(entry, "each build list entry is {name: SCENE NAME, file: FILE}");
     if (files_.count(name->scalar)) fail(*name, fmt::format("scene '{}' is listed twice", name->scalar));
-    if (ResolveSceneFile(directory_, directory_, file->scalar).empty())
+    if (resolver.Resolve(directory_, file->scalar).empty())
       fail(*file, fmt::format("scene file '{}' must be a relative path that stays inside the scene directory "
                               "(symbolic links included)",
                               file->scalar));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <deque>
@@ -11,6 +12,8 @@
 #include <set>
 #include <span>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 #include <yaml-cpp/eventhandler.h>
@@ -392,17 +395,19 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
                          fmt::format("file is {} bytes, more than the limit of {}", size, limits.maxFileBytes));
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneFileError(fileLabel, {}, "cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ReadYamlDocument(text.str(), fileLabel, limits);
+  std::string text(ec ? 0 : size, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  // A file that has grown since is read to its end; its size is checked with the text.
+  if (in && in.peek() != std::ifstream::traits_type::eof()) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+  }
+  return ReadYamlDocument(text, fileLabel, limits);
 }
 
 namespace {
-
-std::filesystem::path SceneRoot(const std::filesystem::path& sceneDirectory);
-bool Climbs(const std::filesystem::path& relative);
-std::filesystem::path ResolveUnderRoot(const std::filesystem::path& root, const std::filesystem::path& directory,
-                                       const std::filesystem::path& relative);
 
 // A template as its file writes it: instances read it again in their own place.
 struct TemplateSource {
@@ -416,29 +421,54 @@ struct TemplateSource {
 struct Frame {
   std::string templateName;
   const TemplateSource* source;
-  const SceneValue* entry;     // the `instance:` entry
-  const std::string* file;     // where the entry is written
-  Frame* outer;                // the instance whose template holds the entry; null outside instances
-  int root = -1;               // the copy's root object, once read
-  std::vector<int> childUses;  // per entry of the entry's `children`
-  std::vector<bool> removed;   // per item of the entry's `removeChildren`
+  const SceneValue* entry;               // the `instance:` entry
+  const std::string* file;               // where the entry is written
+  Frame* outer;                          // the instance whose template holds the entry; null outside instances
+  int root = -1;                         // the copy's root object, once read
+  const SceneValue* children = nullptr;  // the entry's `children`, when a map
+  const SceneValue* remove = nullptr;    // the entry's `removeChildren`, when a list
+  std::vector<int> childUses;            // per entry of `children`
+  std::vector<bool> removed;             // per item of `removeChildren`
 };
 
-std::string JoinPath(const std::string& path, const std::string& name) {
-  return path.empty() ? name : path + "/" + name;
+std::string JoinPath(std::string path, std::string_view name) {
+  if (!path.empty()) path += '/';
+  path += name;
+  return path;
 }
 
 // The name an object entry gives its object, or "" when it gives none.
-std::string EntryName(const SceneValue& v) {
+std::string_view EntryName(const SceneValue& v) {
   if (!v.IsMap()) return {};
   const SceneValue* name = v.Find("name");
   if (!name) name = v.Find("instance");  // an instance is named after its template by default
-  return name && name->IsScalar() ? name->scalar : std::string();
+  return name && name->IsScalar() ? std::string_view(name->scalar) : std::string_view();
 }
 
-std::string ClassText(const SceneValue& component) {
+std::string_view ClassText(const SceneValue& component) {
   const SceneValue* cls = component.IsMap() ? component.Find("class") : nullptr;
-  return cls && cls->IsScalar() ? cls->scalar : std::string();
+  return cls && cls->IsScalar() ? std::string_view(cls->scalar) : std::string_view();
+}
+
+// Runs `work(i)` for every i below `count` on a few threads, this one among them.
+// `work` throws nothing.
+template <class Work>
+void RunSpread(std::size_t count, Work&& work) {
+  constexpr unsigned kThreads = 8;  // more gain little on the scene files we have
+  const std::size_t threads = std::min<std::size_t>({count, kThreads, std::thread::hardware_concurrency()});
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: fewer do the work
+    }
+  }
+  run();
 }
 
 class SceneReader final : public FieldParseContext {
@@ -456,31 +486,8 @@ class SceneReader final : public FieldParseContext {
     if (const SceneValue* include = root.Find("include")) {
       if (baseDir.empty()) Fail(*include, "this scene cannot include files");
       if (!include->IsList()) Fail(*include, "'include' must be a list of files");
-      std::filesystem::path root;
-      bool rootResolved = false;
-      for (const SceneValue& item : include->items) {
-        const std::string name = Text(item, "an included file");
-        // The scene directory is resolved once for all the includes.
-        if (!Climbs(name) && !rootResolved) {
-          root = SceneRoot(sceneDir);
-          rootResolved = true;
-        }
-        const std::filesystem::path resolved =
-            Climbs(name) || root.empty() ? std::filesystem::path() : ResolveUnderRoot(root, baseDir, name);
-        // Nothing of a file outside is read, so no message can show its content.
-        if (resolved.empty())
-          Fail(item, fmt::format("included file '{}' must be a relative path that stays inside the scene directory "
-                                 "{} (symbolic links included)",
-                                 name, sceneDir.string()));
-        // Named as the scene file is named: beside it, as written.
-        const std::string label = (std::filesystem::path(*files_.front()).parent_path() / name).string();
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(resolved, ec))
-          Fail(item, fmt::format("included file '{}' does not exist ({})", name, label));
-        files_.push_back(std::make_shared<const std::string>(label));
-        included_.push_back(ReadYamlFile(resolved, *files_.back(), limits_));
-        parts.emplace_back(&included_.back(), files_.back().get());
-      }
+      ReadIncludes(*include, baseDir, sceneDir);
+      for (std::size_t i = 0; i < included_.size(); ++i) parts.emplace_back(&included_[i], files_[i + 1].get());
     }
     // An instance may come before its template, or stand in another file.
     for (const auto& [part, file] : parts) CollectTemplates(*part, file);
@@ -491,6 +498,61 @@ class SceneReader final : public FieldParseContext {
     file_ = files_.front().get();
     ResolveClasses();
     ReadFields();
+  }
+
+  // The included files, read on a few threads; the fault shown is the one that
+  // reading them in turn would meet first.
+  void ReadIncludes(const SceneValue& include, const std::filesystem::path& baseDir,
+                    const std::filesystem::path& sceneDir) {
+    struct Included {
+      const SceneValue* item;
+      std::string name;
+      std::filesystem::path resolved;
+      std::string label;
+      SceneValue value;
+      std::string refusal;       // why the item is refused before its file is read
+      std::exception_ptr fault;  // what reading the file threw
+    };
+    std::vector<Included> files;
+    files.reserve(include.items.size());
+    SceneFileResolver resolver(sceneDir);
+    std::exception_ptr refused;  // an item refused before any file after it is looked at
+    try {
+      for (const SceneValue& item : include.items) {
+        const std::string name = Text(item, "an included file");
+        std::filesystem::path resolved = resolver.Resolve(baseDir, name);
+        // Nothing of a file outside is read, so no message can show its content.
+        if (resolved.empty())
+          Fail(item, fmt::format("included file '{}' must be a relative path that stays inside the scene directory "
+                                 "{} (symbolic links included)",
+                                 name, sceneDir.string()));
+        // Named as the scene file is named: beside it, as written.
+        std::string label = (std::filesystem::path(*files_.front()).parent_path() / name).string();
+        files.push_back({&item, name, std::move(resolved), std::move(label), {}, {}, {}});
+      }
+    } catch (const SceneFileError&) {
+      refused = std::current_exception();
+    }
+    RunSpread(files.size(), [&](std::size_t i) {
+      Included& f = files[i];
+      try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(f.resolved, ec))
+          f.refusal = fmt::format("included file '{}' does not exist ({})", f.name, f.label);
+        else f.value = ReadYamlFile(f.resolved, f.label, limits_);
+      } catch (...) {
+        f.fault = std::current_exception();
+      }
+    });
+    for (Included& f : files) {
+      if (!f.refusal.empty()) Fail(*f.item, f.refusal);
+      if (f.fault) std::rethrow_exception(f.fault);
+    }
+    if (refused) std::rethrow_exception(refused);
+    for (Included& f : files) {
+      files_.push_back(std::make_shared<const std::string>(std::move(f.label)));
+      included_.push_back(std::move(f.value));
+    }
   }
 
   void ReadPart(const SceneValue& root, bool main) {
@@ -510,7 +572,6 @@ class SceneReader final : public FieldParseContext {
     if (path.size() < 2 || (path[0] != '/' && path[0] != '$'))
       Fail(v, fmt::format("'{}' is not an object path: it starts with / for a scene object or $ for a template", path));
     const std::vector<int>* level = path[0] == '/' ? &scene_.roots : &scene_.templates;
-    std::string walked(1, path[0]);
     std::size_t start = 1;
     int found = -1;
     // Read as part of an instance, a path into the instance's template leads into
@@ -522,7 +583,6 @@ class SceneReader final : public FieldParseContext {
         if (f->templateName == top) {
           found = f->root;
           level = &scene_.objects[found].children;
-          walked = ObjectPath(found);
           start = top.size() + 2;
           break;
         }
@@ -530,8 +590,9 @@ class SceneReader final : public FieldParseContext {
     while (start <= path.size()) {
       std::size_t slash = path.find('/', start);
       if (slash == std::string::npos) slash = path.size();
-      const std::string segment = path.substr(start, slash - start);
+      const std::string_view segment = std::string_view(path).substr(start, slash - start);
       if (segment.empty()) Fail(v, fmt::format("object path '{}' has an empty name in it", path));
+      const int above = found;  // where the walk stands: its path is the path walked so far
       found = -1;
       int matches = 0;
       for (int index : *level)
@@ -539,12 +600,12 @@ class SceneReader final : public FieldParseContext {
           if (found < 0) found = index;
           ++matches;
         }
-      const std::string where = walked.size() == 1 ? (path[0] == '/' ? "the scene root" : "the templates") : walked;
-      if (matches == 0) Fail(v, fmt::format("no object named '{}' under {} (path '{}')", segment, where, path));
-      if (matches > 1)
+      if (matches != 1) {
+        const std::string where = above < 0 ? (path[0] == '/' ? "the scene root" : "the templates") : ObjectPath(above);
+        if (matches == 0) Fail(v, fmt::format("no object named '{}' under {} (path '{}')", segment, where, path));
         Fail(v, fmt::format("{} objects named '{}' under {}: a path needs the name to be unique (path '{}')", matches,
                             segment, where, path));
-      walked += (walked.size() == 1 ? "" : "/") + segment;
+      }
       level = &scene_.objects[found].children;
       start = slash + 1;
     }
@@ -627,9 +688,10 @@ class SceneReader final : public FieldParseContext {
     }
   }
 
-  std::shared_ptr<const std::string> Shared(const std::string* file) const {
+  std::shared_ptr<const std::string> Shared(const std::string* file) {
+    if (lastShared_ && lastShared_.get() == file) return lastShared_;
     for (const auto& f : files_)
-      if (f.get() == file) return f;
+      if (f.get() == file) return lastShared_ = f;
     assert(false && "every file read is in files_");
     return nullptr;
   }
@@ -725,7 +787,7 @@ class SceneReader final : public FieldParseContext {
     const SceneValue* list = part.IsMap() ? part.Find("templates") : nullptr;
     if (!list || !list->IsList()) return;  // reported when the part is read
     for (const SceneValue& entry : list->items) {
-      const std::string name = EntryName(entry);
+      const std::string_view name = EntryName(entry);
       if (!name.empty()) templateSources_.emplace(name, TemplateSource{&entry, file});  // a second is refused later
     }
   }
@@ -757,7 +819,7 @@ class SceneReader final : public FieldParseContext {
       Fail(*w.value, fmt::format("objects nested deeper than {} levels", limits_.maxObjectDepth));
     if (scene_.objects.size() >= limits_.maxObjects)
       Fail(*w.value, fmt::format("more than {} objects in the scene, instances included", limits_.maxObjects));
-    if (w.parent < 0) declaring_ = w.inTemplate ? EntryName(*w.value) : std::string();
+    if (w.parent < 0) declaring_ = w.inTemplate ? EntryName(*w.value) : std::string_view();
     const SceneValue* v = w.value;
     if (w.inTemplate && w.parent < 0 && v->IsMap() && v->Find("instance") && !v->Find("name"))
       Fail(*v, "an instance among the templates needs a 'name' of its own");
@@ -795,8 +857,9 @@ class SceneReader final : public FieldParseContext {
         if (scene_.objects[t].name == o.name) Fail(*name, fmt::format("two templates named '{}'", o.name));
     // Then the instances around it change it through their `children`, by path.
     for (Frame* f = opened ? overrides.back().frame->outer : frame; f; f = f->outer)
-      if (const SceneValue* change = ChildOverride(*f, JoinPath(PathFrom(f->root, w.parent), o.name)))
-        overrides.push_back({change, f});
+      if (f->children)
+        if (const SceneValue* change = ChildOverride(*f, JoinPath(PathFrom(f->root, w.parent), o.name)))
+          overrides.push_back({change, f});
 
     SetContext(Context::ObjectName, &o.name);
     file_ = file;
@@ -812,6 +875,7 @@ class SceneReader final : public FieldParseContext {
       if (!list || list->IsNull()) return;
       file_ = listFile;
       if (!list->IsList()) Fail(*list, fmt::format("'{}' must be a list", key));
+      o.components.reserve(o.components.size() + list->items.size());
       for (const SceneValue& c : list->items) {
         if (pending_.size() >= limits_.maxComponents)
           Fail(c, fmt::format("more than {} components in the scene, instances included", limits_.maxComponents));
@@ -881,24 +945,25 @@ class SceneReader final : public FieldParseContext {
     auto source = templateSources_.find(name);
     if (source == templateSources_.end())
       Fail(which, fmt::format("no template named '{}' in this scene or the files it includes", name));
-    std::string chain = name;
     bool cycle = name == declaring_;
-    for (const Frame* f = outer; f; f = f->outer) {
-      chain = f->templateName + " > " + chain;
-      cycle = cycle || f->templateName == name;
-    }
-    if (cycle)
+    for (const Frame* f = outer; f && !cycle; f = f->outer) cycle = f->templateName == name;
+    if (cycle) {
+      std::string chain = name;
+      for (const Frame* f = outer; f; f = f->outer) chain = f->templateName + " > " + chain;
       Fail(which, fmt::format("template '{}' would contain itself ({})", name,
                               declaring_.empty() ? chain : declaring_ + " > " + chain));
-    Frame frame{name, &source->second, &entry, file_, outer, -1, {}, {}};
+    }
+    Frame frame{name, &source->second, &entry, file_, outer, -1, nullptr, nullptr, {}, {}};
     if (const SceneValue* children = entry.Find("children"); children && !children->IsNull()) {
       if (!children->IsMap())
         Fail(*children, "an instance's 'children' is a map from a child's path (\"Bar Holder/Fill\") to its changes");
+      frame.children = children;
       frame.childUses.resize(children->entries.size());
     }
     if (const SceneValue* remove = entry.Find("removeChildren"); remove && !remove->IsNull()) {
       if (!remove->IsList()) Fail(*remove, "'removeChildren' must be a list of child paths");
       for (const SceneValue& path : remove->items) Text(path, "a child path");
+      frame.remove = remove;
       frame.removed.resize(remove->items.size());
     }
     frames_.push_back(std::move(frame));
@@ -907,8 +972,8 @@ class SceneReader final : public FieldParseContext {
 
   // The changes instance `f` makes to its object at `path`, or null.
   const SceneValue* ChildOverride(Frame& f, const std::string& path) {
-    const SceneValue* children = f.entry->Find("children");
-    if (!children || !children->IsMap()) return nullptr;
+    const SceneValue* children = f.children;
+    if (!children) return nullptr;
     for (std::size_t i = 0; i < children->entries.size(); ++i) {
       if (children->entries[i].first != path) continue;
       file_ = f.file;
@@ -928,10 +993,10 @@ class SceneReader final : public FieldParseContext {
 
   // Whether an instance leaves out child entry `c` of object `parent`.
   bool Removed(const SceneValue& c, int parent, Frame* frame) {
-    const std::string name = EntryName(c);
+    const std::string_view name = EntryName(c);
     if (name.empty()) return false;  // reported when the entry is read
     for (Frame* f = frame; f; f = f->outer) {
-      const SceneValue* remove = f->entry->Find("removeChildren");
+      const SceneValue* remove = f->remove;
       if (!remove) continue;
       const std::string path = JoinPath(PathFrom(f->root, parent), name);
       for (std::size_t i = 0; i < remove->items.size(); ++i)
@@ -969,24 +1034,24 @@ class SceneReader final : public FieldParseContext {
     for (std::size_t i = 0; i < changes.entries.size(); ++i) {
       const auto& [key, fields] = changes.entries[i];
       const SceneValue at = KeyAt(changes, i);
-      std::string cls = key;
+      std::string_view cls = key;
       std::size_t nth = 0;
       if (const std::size_t hash = key.rfind('#'); hash != std::string::npos) {
-        cls = key.substr(0, hash);
+        cls = cls.substr(0, hash);
         const char* end = key.data() + key.size();
         const auto [stop, error] = std::from_chars(key.data() + hash + 1, end, nth);
         if (error != std::errc() || stop != end || nth == 0)
           Fail(at, fmt::format("'{}': the number after '#' counts the components of that class from 1", key));
       }
       std::vector<std::size_t> matches;
-      std::string all;
-      for (std::size_t slot : slots) {
-        const std::string text = ClassText(*pending_[slot].layers.front().value);
-        if (text == cls) matches.push_back(slot);
-        all += (all.empty() ? "" : ", ") + text;
-      }
-      if (matches.empty())
+      for (std::size_t slot : slots)
+        if (ClassText(*pending_[slot].layers.front().value) == cls) matches.push_back(slot);
+      if (matches.empty()) {
+        std::string all;
+        for (std::size_t slot : slots)
+          all += (all.empty() ? "" : ", ") + std::string(ClassText(*pending_[slot].layers.front().value));
         Fail(at, fmt::format("no {} component to change (components: {})", cls, all.empty() ? "none" : all));
+      }
       if (nth == 0 && matches.size() > 1)
         Fail(at, fmt::format("{} {} components: name the one to change, {}#1 to {}#{}", matches.size(), cls, cls, cls,
                              matches.size()));
@@ -1085,6 +1150,7 @@ class SceneReader final : public FieldParseContext {
   // instance, a template's value that the instance replaces is not read.
   void ReadFieldLayer(const SceneValue& v, ComponentData& data, int object, bool first,
                       std::span<const FieldLayer> later) {
+    data.fields.reserve(data.fields.size() + v.entries.size());
     for (std::size_t i = 0; i < v.entries.size(); ++i) {
       const std::string& key = v.entries[i].first;  // not a structured binding: the lambda below captures it
       const SceneValue& value = v.entries[i].second;
@@ -1110,6 +1176,7 @@ class SceneReader final : public FieldParseContext {
   // The scene file and every included one; objects and components keep theirs for
   // the reports made while the scene plays.
   std::vector<std::shared_ptr<const std::string>> files_;
+  std::shared_ptr<const std::string> lastShared_;  // the one Shared gave last
   std::deque<SceneValue> included_;
   const std::string* file_;  // the file being read, for errors
   const SceneLimits& limits_;
@@ -1170,30 +1237,50 @@ bool Climbs(const std::filesystem::path& relative) {
   return false;
 }
 
-// ResolveSceneFile under a root that SceneRoot gave.
-std::filesystem::path ResolveUnderRoot(const std::filesystem::path& root, const std::filesystem::path& directory,
-                                       const std::filesystem::path& relative) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // Links are followed as far as the path exists; the rest is taken as written.
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(directory / relative, ec), ec);
-  if (ec) return {};
+// Whether `resolved` lies inside `root`.
+bool UnderRoot(const std::filesystem::path& root, const std::filesystem::path& resolved) {
   auto r = resolved.begin();
   for (auto part = root.begin(); part != root.end(); ++part, ++r) {
     if (part->empty()) continue;  // a trailing separator
-    if (r == resolved.end() || *r != *part) return {};
+    if (r == resolved.end() || *r != *part) return false;
   }
-  return r == resolved.end() ? fs::path() : resolved;
+  return r != resolved.end();
 }
 
 }  // namespace
 
+std::filesystem::path SceneFileResolver::Resolve(const std::filesystem::path& directory,
+                                                 const std::filesystem::path& relative) {
+  namespace fs = std::filesystem;
+  if (Climbs(relative)) return {};
+  if (!root_) root_ = SceneRoot(sceneDirectory_);
+  if (root_->empty()) return {};
+  std::error_code ec;
+  const fs::path file = fs::absolute(directory / relative, ec);
+  if (ec) return {};
+  // A plain file (no link) resolves as its folder does, and the folder is resolved
+  // once for the files in it.
+  const fs::path name = file.filename();
+  fs::path resolved;
+  if (!name.empty() && name != "." && name != ".." && fs::symlink_status(file, ec).type() == fs::file_type::regular) {
+    auto [folder, fresh] = folders_.try_emplace(file.parent_path().string());
+    if (fresh) {
+      folder->second = fs::weakly_canonical(file.parent_path(), ec);
+      if (ec) folder->second.clear();
+    }
+    if (!folder->second.empty()) resolved = folder->second / name;
+  }
+  if (resolved.empty()) {
+    // Links are followed as far as the path exists; the rest is taken as written.
+    resolved = fs::weakly_canonical(file, ec);
+    if (ec) return {};
+  }
+  return UnderRoot(*root_, resolved) ? resolved : fs::path();
+}
+
 std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirectory,
                                        const std::filesystem::path& directory, const std::filesystem::path& relative) {
-  if (Climbs(relative)) return {};
-  const std::filesystem::path root = SceneRoot(sceneDirectory);
-  if (root.empty()) return {};
-  return ResolveUnderRoot(root, directory, relative);
+  return SceneFileResolver(sceneDirectory).Resolve(directory, relative);
 }
 
 }  // namespace cb

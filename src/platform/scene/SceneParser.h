@@ -9,6 +9,8 @@
 // "Scene files"): the SceneData holds only plain objects.
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/scene/SceneData.h"
@@ -42,5 +44,18 @@ SceneData ParseSceneFile(const std::filesystem::path& file, const std::string& s
 // (or when `relative` is absolute or climbs with ".."). The file need not exist.
 std::filesystem::path ResolveSceneFile(const std::filesystem::path& sceneDirectory,
                                        const std::filesystem::path& directory, const std::filesystem::path& relative);
+
+// ResolveSceneFile for many files under one scene directory: the links of the
+// directory, and of each folder a file stands in, are followed once.
+class SceneFileResolver {
+ public:
+  explicit SceneFileResolver(std::filesystem::path sceneDirectory) : sceneDirectory_(std::move(sceneDirectory)) {}
+  std::filesystem::path Resolve(const std::filesystem::path& directory, const std::filesystem::path& relative);
+
+ private:
+  std::filesystem::path sceneDirectory_;
+  std::optional<std::filesystem::path> root_;             // the scene directory resolved, once a file needs it
+  std::map<std::string, std::filesystem::path> folders_;  // a folder as written, resolved
+};
 
 }  // namespace cb

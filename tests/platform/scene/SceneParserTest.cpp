@@ -301,6 +301,46 @@ TEST_F(SceneFiles, IncludedFilesAreMergedAndNameThemselvesInErrors) {
   EXPECT_EQ(data->templates.size(), 2u);
 }
 
+// Included files are read together; whichever is read first, a fault shown is the
+// one met first in the include list's order, as reading them in turn would meet it.
+TEST_F(SceneFiles, TheFirstFaultInIncludeOrderIsTheOneShown) {
+  scenes.BuildList({"Main"});
+  std::string main = "include:\n";
+  for (int i = 0; i < 8; ++i) {
+    const std::string part = "parts/P" + std::to_string(i) + ".yaml";
+    main += "  - " + part + "\n";
+    scenes.Write(part, "templates:\n  - name: T" + std::to_string(i) + "\n");
+  }
+  main += "  - parts/Gone.yaml\n  - ../Out.yaml\n  - parts/Last.yaml\n";  // lines 10, 11 and 12
+  scenes.Write("Main.yaml", main);
+  scenes.Write("parts/Last.yaml", "templates: [\n");
+  scenes.Write("parts/P3.yaml", "templates: [\n");
+  scenes.Write("parts/P5.yaml", "templates: []\ntemplates: []\n");
+  struct Step {
+    const char* fix;  // the file written valid before the step, if any
+    const char* file;
+    int line;
+    const char* message;
+  };
+  for (const Step& step : {Step{nullptr, "parts/P3.yaml", 2, "YAML syntax"},
+                           Step{"parts/P3.yaml", "parts/P5.yaml", 2, "duplicate key 'templates'"},
+                           Step{"parts/P5.yaml", "Main.yaml", 10, "included file 'parts/Gone.yaml' does not exist"},
+                           Step{"parts/Gone.yaml", "Main.yaml", 11, "stays inside the scene directory"}}) {
+    if (step.fix) scenes.Write(step.fix, "objects: []\n");
+    SCOPED_TRACE(step.message);
+    for (int round = 0; round < 5; ++round) {
+      try {
+        scenes.Library()->Get("Main");
+        ADD_FAILURE() << "no error";
+      } catch (const SceneFileError& e) {
+        EXPECT_EQ(e.File(), (scenes.Dir() / step.file).string());
+        EXPECT_EQ(e.Mark().line, step.line) << e.what();
+        EXPECT_NE(e.Message().find(step.message), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
 // A template for the instance tests, in a file of its own: paths into itself, into
 // another template, and two components of one class.
 constexpr const char* kKitFile = R"(templates:
