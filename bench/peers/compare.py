@@ -44,14 +44,15 @@ TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 def run_ours(binary):
     names = sorted({row[1] for row in ROWS})
-    pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+    # A row timed on the wall clock (UseRealTime) carries "/real_time" in its name.
+    pattern = "^(" + "|".join(re.escape(n) for n in names) + ")(/real_time)?$"
     out = subprocess.run([binary, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
     found = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
-        found[b["name"]] = b["real_time"] * TO_NS[b["time_unit"]]
+        found[b["name"].removesuffix("/real_time")] = b["real_time"] * TO_NS[b["time_unit"]]
     return found
 
 
