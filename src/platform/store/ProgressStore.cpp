@@ -168,6 +168,11 @@ void SqliteProgressStore::Validate() {
     const std::string bytes = ec ? "unknown size" : std::to_string(size) + (size == 1 ? " byte" : " bytes");
     throw StoreError(file_, "is not a database file (" + bytes + ", less than one database page)");
   }
+  // A header whose file format write version is later than this SQLite knows
+  // (offset 18 above 2) opens for reading only: every write would fail.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    throw StoreError(file_, "is in a later database file format that this build can only read");
+  }
   const std::int64_t app = QueryInt("PRAGMA application_id", "reading the database header");
   if (app != kApplicationId) {
     throw StoreError(

@@ -408,6 +408,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "no progress table"},
         RefusedCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "is a directory"},
         RefusedCase{"OneByteFile", [](const fs::path& f) { WriteBytes(f, "\n"); }, "not a database file (1 byte"},
+        RefusedCase{"LaterFileFormatWriteVersion",  // header offset 18: 2 (WAL) becomes 3
+                    [](const fs::path& f) {
+                      MakeStore(f);
+                      BumpByte(f, 18);
+                    },
+                    "later database file format"},
         RefusedCase{"ReservedBytesInTheHeaderChanged",  // header offset 20
                     [](const fs::path& f) {
                       MakeStore(f);
