@@ -10,18 +10,6 @@
 namespace cb {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;  // the sanitizer must see every block on its own
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
-
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 1024;  // larger blocks come from the heap
 constexpr std::size_t kFirstChunk = std::size_t{4} << 10;

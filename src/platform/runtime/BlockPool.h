@@ -12,6 +12,19 @@ namespace cb {
 
 class BlockPool {
  public:
+  // The sanitizer builds take every block from the heap, so that AddressSanitizer
+  // sees each one on its own.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kPooled = false;
+#else
+  static constexpr bool kPooled = true;
+#endif
+#else
+  static constexpr bool kPooled = true;
+#endif
   static void* Allocate(std::size_t size);
   static void Release(void* block, std::size_t size) noexcept;
 };
