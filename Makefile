@@ -90,14 +90,14 @@ clang: build-clang/CMakeCache.txt
 tidy: build-clang/CMakeCache.txt
 	run-clang-tidy -quiet -j $(JOBS) -p build-clang '$(CURDIR)/src/'
 
-# Coverage-guided fuzzing of the scene reader, the scenario reader and the store
-# opener (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer,
-# in build-fuzz/): each target runs FUZZ_SECONDS from its committed corpus
+# Coverage-guided fuzzing of the scene reader, the plain YAML reader (held to the
+# general ones), the scenario reader and the store opener (clang's libFuzzer
+# with AddressSanitizer and UndefinedBehaviorSanitizer, in build-fuzz/): each target runs FUZZ_SECONDS from its committed corpus
 # (fuzz/corpus/TARGET/, replayed first) and the inputs it finds (build-fuzz/corpus/).
 # A crash stops it and leaves its input in build-fuzz/crashes/TARGET/: fix the
 # fault, then commit the input to the target's corpus, where `make test` replays it.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = scene_reader scenario_parser store_opener
+FUZZ_TARGETS = scene_reader plain_yaml scenario_parser store_opener
 build-fuzz/CMakeCache.txt:
 	@scripts/install-deps.sh --clang
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCELLBREAK_FUZZ=ON -DCELLBREAK_PCH=OFF -DCELLBREAK_BENCH=OFF -DCELLBREAK_WERROR=$(WERROR)

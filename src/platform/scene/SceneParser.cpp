@@ -21,6 +21,7 @@
 #include <yaml.h>
 
 #include "platform/reflect/FieldTraits.h"
+#include "platform/scene/PlainYamlReader.h"
 #include "platform/scene/SceneFileError.h"
 
 namespace cb {
@@ -378,10 +379,26 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
 
 }  // namespace
 
-SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits) {
-  if (text.size() > limits.maxFileBytes)
+namespace {
+
+void CheckFileSize(std::size_t size, const std::string& fileLabel, const SceneLimits& limits) {
+  if (size > limits.maxFileBytes)
     throw SceneFileError(fileLabel, {},
-                         fmt::format("file is {} bytes, more than the limit of {}", text.size(), limits.maxFileBytes));
+                         fmt::format("file is {} bytes, more than the limit of {}", size, limits.maxFileBytes));
+}
+
+}  // namespace
+
+SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits) {
+  CheckFileSize(text.size(), fileLabel, limits);
+  if (std::optional<SceneValue> plain = ReadPlainYaml(text, limits.maxDepth)) return std::move(*plain);
+  if (std::optional<SceneValue> quick = ReadWithLibyaml(text, fileLabel, limits)) return std::move(*quick);
+  return ReadWithYamlCpp(text, fileLabel, limits);
+}
+
+SceneValue ReadYamlWithGeneralReaders(const std::string& text, const std::string& fileLabel,
+                                      const SceneLimits& limits) {
+  CheckFileSize(text.size(), fileLabel, limits);
   if (std::optional<SceneValue> quick = ReadWithLibyaml(text, fileLabel, limits)) return std::move(*quick);
   return ReadWithYamlCpp(text, fileLabel, limits);
 }
@@ -390,9 +407,7 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw SceneFileError(fileLabel, {}, "no such file");
   const auto size = std::filesystem::file_size(file, ec);
-  if (!ec && size > limits.maxFileBytes)
-    throw SceneFileError(fileLabel, {},
-                         fmt::format("file is {} bytes, more than the limit of {}", size, limits.maxFileBytes));
+  if (!ec) CheckFileSize(size, fileLabel, limits);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneFileError(fileLabel, {}, "cannot be read");
   std::string text(ec ? 0 : size, '\0');

@@ -9,6 +9,7 @@ namespace cb {
 struct SourceMark {
   int line = 0;  // 1-based; 0 when unknown
   int column = 0;
+  bool operator==(const SourceMark&) const = default;
 };
 
 struct SceneValue {
@@ -29,6 +30,8 @@ struct SceneValue {
   SceneValue& operator=(const SceneValue&);
   SceneValue& operator=(SceneValue&&) noexcept;
   ~SceneValue();
+  // The same kind, text, items, entries and marks (the tests compare readings).
+  bool operator==(const SceneValue&) const;
 
   bool IsNull() const { return kind == Kind::Null; }
   bool IsScalar() const { return kind == Kind::Scalar; }
@@ -47,5 +50,9 @@ inline SceneValue::SceneValue(SceneValue&&) noexcept = default;
 inline SceneValue& SceneValue::operator=(const SceneValue&) = default;
 inline SceneValue& SceneValue::operator=(SceneValue&&) noexcept = default;
 inline SceneValue::~SceneValue() = default;
+inline bool SceneValue::operator==(const SceneValue& other) const {
+  return kind == other.kind && mark == other.mark && scalar == other.scalar && items == other.items &&
+         entries == other.entries && keyMarks == other.keyMarks;
+}
 
 }  // namespace cb
