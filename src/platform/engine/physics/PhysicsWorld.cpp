@@ -180,9 +180,10 @@ bool RayShape(const ColliderShape& s, const glm::vec3& origin, const glm::vec3& 
       if (std::abs(o[k]) > s.half[k]) return false;
       continue;
     }
-    float t1 = (-s.half[k] - o[k]) / d[k];
-    float t2 = (s.half[k] - o[k]) / d[k];
-    if (t1 > t2) std::swap(t1, t2);
+    const float a = (-s.half[k] - o[k]) / d[k];
+    const float b = (s.half[k] - o[k]) / d[k];
+    // The order of the two as a swap when a > b gives, NaN included, without a branch.
+    const float t1 = std::min(a, b), t2 = std::max(b, a);
     if (t1 > tmin) {
       tmin = t1;
       enterAxis = k;
@@ -619,6 +620,7 @@ void PhysicsWorld::PlacementChanged(GameObject& object) {
 
 PhysicsWorld::QueryIndex& PhysicsWorld::FreshQueryIndex() {
   QueryIndex& q = *query_;
+  if (!querySweep_ && q.queue.empty() && !q.NeedsResize()) return q;  // the common case of a query
   if (querySweep_) {
     q.Sweep();
     querySweep_ = false;
@@ -694,16 +696,17 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   const glm::vec3 dir = direction / len;
   std::optional<RayHit> best;
   std::uint64_t bestOrder = 0;
+  float limit = maxDistance;  // the best hit's distance once there is one
   // The nearest hit wins; of hits at the same distance, the earliest collider.
   auto consider = [&](Collider* c, const ColliderShape& shape) {
     if (!c->Participates() || !InMask(*c, layerMask) || (!hitTriggers && c->isTrigger)) return;
     float t;
     glm::vec3 normal;
-    const float limit = best ? best->distance : maxDistance;
     if (!RayShape(shape, origin, dir, limit, t, normal)) return;
     if (best && (t > best->distance || (t == best->distance && c->physicsOrder_ > bestOrder))) return;
     best = RayHit{c, &c->gameObject(), origin + dir * t, normal, t};
     bestOrder = c->physicsOrder_;
+    limit = t;
   };
 
   if (colliders_.size() <= bruteForceLimit) {
@@ -718,27 +721,24 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   // most shapes in the cells along a ray lie beside it.
   glm::vec3 inverse;
   for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
-  auto nearBounds = [&](const QueryIndex::Hot& e, float limit) {
-    const float slack = 1e-4f * (1.0f + limit);
-    float enter = 0.0f, leave = limit + slack;
-    for (int k = 0; k < 3; ++k) {
-      const float lo = e.reachMin[k], hi = e.reachMax[k];
-      if (dir[k] == 0.0f) {
-        if (origin[k] < lo || origin[k] > hi) return false;
-        continue;
-      }
-      float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
-      if (t1 > t2) std::swap(t1, t2);
-      enter = std::max(enter, t1);
-      leave = std::min(leave, t2);
-    }
-    return !(enter > leave * (1.0f + 1e-5f) + slack);
-  };
-  auto visit = [&](int slot) {
+  auto visit = [&](int slot) __attribute__((always_inline)) {
     QueryIndex::Hot& h = q.hot[slot];
     if (h.stamp == stamp) return;
     h.stamp = stamp;
-    if (!nearBounds(h, best ? best->distance : maxDistance)) return;
+    const float slack = 1e-4f * (1.0f + limit);
+    float enter = 0.0f, leave = limit + slack;
+    for (int k = 0; k < 3; ++k) {
+      const float lo = h.reachMin[k], hi = h.reachMax[k];
+      if (dir[k] == 0.0f) {
+        if (origin[k] < lo || origin[k] > hi) return;
+        continue;
+      }
+      const float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
+      // The order of the two as a swap when t1 > t2 gives, NaN included, without a branch.
+      enter = std::max(enter, std::min(t1, t2));
+      leave = std::min(leave, std::max(t2, t1));
+    }
+    if (enter > leave * (1.0f + 1e-5f) + slack) return;
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
@@ -760,26 +760,26 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   glm::ivec3 step;
   glm::vec3 tMax, tDelta;
   for (int k = 0; k < 3; ++k) {
-    if (dir[k] > 0.0f) {
-      step[k] = 1;
-      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * q.cell - origin[k]) / dir[k];
-      tDelta[k] = q.cell / dir[k];
-    } else if (dir[k] < 0.0f) {
-      step[k] = -1;
-      tMax[k] = (static_cast<float>(cell[k]) * q.cell - origin[k]) / dir[k];
-      tDelta[k] = -q.cell / dir[k];
-    } else {
+    if (dir[k] == 0.0f) {
       step[k] = 0;
       tMax[k] = std::numeric_limits<float>::infinity();
       tDelta[k] = std::numeric_limits<float>::infinity();
+      continue;
     }
+    // Selects rather than branches: the ray's signs are random.
+    const bool up = dir[k] > 0.0f;
+    step[k] = up ? 1 : -1;
+    tMax[k] = ((static_cast<float>(cell[k]) + (up ? 1.0f : 0.0f)) * q.cell - origin[k]) / dir[k];
+    tDelta[k] = (up ? q.cell : -q.cell) / dir[k];
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
-    const float limit = best ? best->distance : maxDistance;
     if (t > limit + 1e-4f * (1.0f + limit)) break;
     for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
-    const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
+    // The axis of the nearest cell border, ties to the lowest, without branches.
+    const bool xFirst = (tMax.x <= tMax.y) & (tMax.x <= tMax.z);
+    const bool yFirst = !xFirst & (tMax.y <= tMax.z);
+    const int axis = xFirst ? 0 : yFirst ? 1 : 2;
     t = tMax[axis];
     tMax[axis] += tDelta[axis];
     cell[axis] += step[axis];
