@@ -180,10 +180,9 @@ bool RayShape(const ColliderShape& s, const glm::vec3& origin, const glm::vec3& 
       if (std::abs(o[k]) > s.half[k]) return false;
       continue;
     }
-    const float a = (-s.half[k] - o[k]) / d[k];
-    const float b = (s.half[k] - o[k]) / d[k];
-    // The order of the two as a swap when a > b gives, NaN included, without a branch.
-    const float t1 = std::min(a, b), t2 = std::max(b, a);
+    float t1 = (-s.half[k] - o[k]) / d[k];
+    float t2 = (s.half[k] - o[k]) / d[k];
+    if (t1 > t2) std::swap(t1, t2);
     if (t1 > tmin) {
       tmin = t1;
       enterAxis = k;
@@ -718,7 +717,8 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   QueryIndex& q = FreshQueryIndex();
   const std::uint32_t stamp = q.NextStamp();
   // A cheap test against the shape's bounds (widened as its cells are) first:
-  // most shapes in the cells along a ray lie beside it.
+  // most shapes in the cells along a ray lie beside it. Inlined by request: left
+  // to itself the compiler makes it a call for every entry of every cell walked.
   glm::vec3 inverse;
   for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
   auto visit = [&](int slot) __attribute__((always_inline)) {
@@ -733,10 +733,10 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
         if (origin[k] < lo || origin[k] > hi) return;
         continue;
       }
-      const float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
-      // The order of the two as a swap when t1 > t2 gives, NaN included, without a branch.
-      enter = std::max(enter, std::min(t1, t2));
-      leave = std::min(leave, std::max(t2, t1));
+      float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
+      if (t1 > t2) std::swap(t1, t2);
+      enter = std::max(enter, t1);
+      leave = std::min(leave, t2);
     }
     if (enter > leave * (1.0f + 1e-5f) + slack) return;
     const QueryIndex::Entry& e = q.entries[slot];
@@ -760,26 +760,25 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   glm::ivec3 step;
   glm::vec3 tMax, tDelta;
   for (int k = 0; k < 3; ++k) {
-    if (dir[k] == 0.0f) {
+    if (dir[k] > 0.0f) {
+      step[k] = 1;
+      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * q.cell - origin[k]) / dir[k];
+      tDelta[k] = q.cell / dir[k];
+    } else if (dir[k] < 0.0f) {
+      step[k] = -1;
+      tMax[k] = (static_cast<float>(cell[k]) * q.cell - origin[k]) / dir[k];
+      tDelta[k] = -q.cell / dir[k];
+    } else {
       step[k] = 0;
       tMax[k] = std::numeric_limits<float>::infinity();
       tDelta[k] = std::numeric_limits<float>::infinity();
-      continue;
     }
-    // Selects rather than branches: the ray's signs are random.
-    const bool up = dir[k] > 0.0f;
-    step[k] = up ? 1 : -1;
-    tMax[k] = ((static_cast<float>(cell[k]) + (up ? 1.0f : 0.0f)) * q.cell - origin[k]) / dir[k];
-    tDelta[k] = (up ? q.cell : -q.cell) / dir[k];
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
     if (t > limit + 1e-4f * (1.0f + limit)) break;
     for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
-    // The axis of the nearest cell border, ties to the lowest, without branches.
-    const bool xFirst = (tMax.x <= tMax.y) & (tMax.x <= tMax.z);
-    const bool yFirst = !xFirst & (tMax.y <= tMax.z);
-    const int axis = xFirst ? 0 : yFirst ? 1 : 2;
+    const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
     t = tMax[axis];
     tMax[axis] += tDelta[axis];
     cell[axis] += step[axis];
