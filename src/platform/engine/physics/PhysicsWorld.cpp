@@ -695,7 +695,8 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   const glm::vec3 dir = direction / len;
   std::optional<RayHit> best;
   std::uint64_t bestOrder = 0;
-  float limit = maxDistance;  // the best hit's distance once there is one
+  float limit = maxDistance;             // the best hit's distance once there is one
+  float slack = 1e-4f * (1.0f + limit);  // what the walk and the bounds test allow past it, for rounding
   // The nearest hit wins; of hits at the same distance, the earliest collider.
   auto consider = [&](Collider* c, const ColliderShape& shape) {
     if (!c->Participates() || !InMask(*c, layerMask) || (!hitTriggers && c->isTrigger)) return;
@@ -706,6 +707,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     best = RayHit{c, &c->gameObject(), origin + dir * t, normal, t};
     bestOrder = c->physicsOrder_;
     limit = t;
+    slack = 1e-4f * (1.0f + limit);
   };
 
   if (colliders_.size() <= bruteForceLimit) {
@@ -725,7 +727,6 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     QueryIndex::Hot& h = q.hot[slot];
     if (h.stamp == stamp) return;
     h.stamp = stamp;
-    const float slack = 1e-4f * (1.0f + limit);
     float enter = 0.0f, leave = limit + slack;
     for (int k = 0; k < 3; ++k) {
       const float lo = h.reachMin[k], hi = h.reachMax[k];
@@ -776,7 +777,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
-    if (t > limit + 1e-4f * (1.0f + limit)) break;
+    if (t > limit + slack) break;
     for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
     const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
     t = tMax[axis];
