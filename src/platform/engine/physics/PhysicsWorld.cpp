@@ -619,6 +619,7 @@ void PhysicsWorld::PlacementChanged(GameObject& object) {
 
 PhysicsWorld::QueryIndex& PhysicsWorld::FreshQueryIndex() {
   QueryIndex& q = *query_;
+  if (!querySweep_ && q.queue.empty() && !q.NeedsResize()) return q;  // the common case of a query
   if (querySweep_) {
     q.Sweep();
     querySweep_ = false;
@@ -694,16 +695,19 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   const glm::vec3 dir = direction / len;
   std::optional<RayHit> best;
   std::uint64_t bestOrder = 0;
+  float limit = maxDistance;             // the best hit's distance once there is one
+  float slack = 1e-4f * (1.0f + limit);  // what the walk and the bounds test allow past it, for rounding
   // The nearest hit wins; of hits at the same distance, the earliest collider.
   auto consider = [&](Collider* c, const ColliderShape& shape) {
     if (!c->Participates() || !InMask(*c, layerMask) || (!hitTriggers && c->isTrigger)) return;
     float t;
     glm::vec3 normal;
-    const float limit = best ? best->distance : maxDistance;
     if (!RayShape(shape, origin, dir, limit, t, normal)) return;
     if (best && (t > best->distance || (t == best->distance && c->physicsOrder_ > bestOrder))) return;
     best = RayHit{c, &c->gameObject(), origin + dir * t, normal, t};
     bestOrder = c->physicsOrder_;
+    limit = t;
+    slack = 1e-4f * (1.0f + limit);
   };
 
   if (colliders_.size() <= bruteForceLimit) {
@@ -715,16 +719,19 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   QueryIndex& q = FreshQueryIndex();
   const std::uint32_t stamp = q.NextStamp();
   // A cheap test against the shape's bounds (widened as its cells are) first:
-  // most shapes in the cells along a ray lie beside it.
+  // most shapes in the cells along a ray lie beside it. Inlined by request: left
+  // to itself the compiler makes it a call for every entry of every cell walked.
   glm::vec3 inverse;
   for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
-  auto nearBounds = [&](const QueryIndex::Hot& e, float limit) {
-    const float slack = 1e-4f * (1.0f + limit);
+  auto visit = [&](int slot) __attribute__((always_inline)) {
+    QueryIndex::Hot& h = q.hot[slot];
+    if (h.stamp == stamp) return;
+    h.stamp = stamp;
     float enter = 0.0f, leave = limit + slack;
     for (int k = 0; k < 3; ++k) {
-      const float lo = e.reachMin[k], hi = e.reachMax[k];
+      const float lo = h.reachMin[k], hi = h.reachMax[k];
       if (dir[k] == 0.0f) {
-        if (origin[k] < lo || origin[k] > hi) return false;
+        if (origin[k] < lo || origin[k] > hi) return;
         continue;
       }
       float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
@@ -732,13 +739,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
       enter = std::max(enter, t1);
       leave = std::min(leave, t2);
     }
-    return !(enter > leave * (1.0f + 1e-5f) + slack);
-  };
-  auto visit = [&](int slot) {
-    QueryIndex::Hot& h = q.hot[slot];
-    if (h.stamp == stamp) return;
-    h.stamp = stamp;
-    if (!nearBounds(h, best ? best->distance : maxDistance)) return;
+    if (enter > leave * (1.0f + 1e-5f) + slack) return;
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
@@ -776,8 +777,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
-    const float limit = best ? best->distance : maxDistance;
-    if (t > limit + 1e-4f * (1.0f + limit)) break;
+    if (t > limit + slack) break;
     for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
     const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
     t = tMax[axis];
