@@ -31,8 +31,8 @@ bool Ascii(const std::string& text) {
 TEST(PlainYamlReader, ReadsEverySceneFileAsTheGeneralReadersDo) {
   int read = 0;
   for (const char* folder : {"scenes", "bench/scenes"}) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(CELLBREAK_SOURCE_DIR) + "/" +
-                                                                         folder)) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(CELLBREAK_SOURCE_DIR) + "/" + folder)) {
       if (entry.path().extension() != ".yaml") continue;
       const std::string text = ReadText(entry.path());
       const std::optional<SceneValue> plain = ReadPlainYaml(text, SceneLimits().maxDepth);
@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{"QuestionMarksQuotedOrInComments", "a: \"who?\"  # why?\n", true},
         Reading{"RootSequenceAndFlow", "- a\n-\n  - b\n- {c: d}\n", true}, Reading{"RootFlow", "[a, b]  # c\n", true},
         Reading{"DeeperRoot", "  a: 1\n  b:\n    c: 2\n", true},
-        Reading{"ManyKeys", [] {
+        Reading{"ManyKeys",
+                [] {
                   std::string text;
                   for (int i = 0; i < 40; ++i) text += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
                   return text;
@@ -99,12 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
     Declined, PlainYamlReadings,
     ::testing::Values(
         Reading{"Tab", "a:\tb\n", false}, Reading{"CarriageReturn", "a: b\r\n", false},
-        Reading{"BeyondAscii", "a: \xc3\xa9\n", false}, Reading{"ByteOrderMark", "\xEF\xBB\xBF" "a: b\n", false},
+        Reading{"BeyondAscii", "a: \xc3\xa9\n", false},
+        Reading{"ByteOrderMark",
+                "\xEF\xBB\xBF"
+                "a: b\n",
+                false},
         Reading{"Anchor", "a: &x b\n", false}, Reading{"Alias", "a: *x\n", false}, Reading{"Tag", "a: !t b\n", false},
         Reading{"BlockScalar", "a: |\n  b\n", false}, Reading{"Escape", "a: \"b\\n\"\n", false},
         Reading{"PlainOverLines", "a: b\n  c\n", false}, Reading{"QuotedOverLines", "a: 'b\n  c'\n", false},
         Reading{"DuplicateKey", "a: 1\nb: 2\na: 3\n", false},
-        Reading{"DuplicateKeyInALargeMap", [] {
+        Reading{"DuplicateKeyInALargeMap",
+                [] {
                   std::string text;
                   for (int i = 0; i < 40; ++i) text += "k" + std::to_string(i % 39) + ": 1\n";
                   return text;

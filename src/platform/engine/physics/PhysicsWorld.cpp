@@ -163,7 +163,7 @@ bool RayShape(const ColliderShape& s, const glm::vec3& origin, const glm::vec3& 
     const float c = glm::dot(m, m) - s.radius * s.radius;
     if (c < 0.0f || b > 0.0f) return false;
     const float disc = b * b - c;
-    if (disc < 0.0f) return false;
+    if (!(disc >= 0.0f)) return false;  // also NaN, from a sphere at a place that is not finite
     t = std::max(-b - std::sqrt(disc), 0.0f);
     if (t > maxDistance) return false;
     normal = s.radius > 0.0f ? (origin + dir * t - s.center) / s.radius : -dir;
@@ -218,6 +218,15 @@ int CellCoord(float x, float inv) {
 }
 glm::ivec3 CellAt(const glm::vec3& p, float inv) {
   return {CellCoord(p.x, inv), CellCoord(p.y, inv), CellCoord(p.z, inv)};
+}
+// The cells from lo to hi. Bounds that are not finite reach the clamped range's
+// ends, whose cube would overflow: the count then saturates.
+std::int64_t CellsBetween(const glm::ivec3& lo, const glm::ivec3& hi) {
+  const glm::i64vec3 span = glm::max(glm::i64vec3(hi) - glm::i64vec3(lo) + glm::i64vec3(1), glm::i64vec3(0));
+  const std::int64_t xy = span.x * span.y;
+  if (xy != 0 && span.z > std::numeric_limits<std::int64_t>::max() / xy)
+    return std::numeric_limits<std::int64_t>::max();
+  return xy * span.z;
 }
 // A cell's bucket among mask + 1 (a power of two).
 std::uint32_t BucketOf(const glm::ivec3& c, std::uint32_t mask) {
@@ -320,8 +329,7 @@ struct PhysicsWorld::Grid {
         lo[i] = CellOf(shapes[i].min);
         hi[i] = CellOf(shapes[i].max);
       }
-      const glm::i64vec3 span = glm::i64vec3(hi[i]) - glm::i64vec3(lo[i]) + glm::i64vec3(1);
-      const std::int64_t count = span.x * span.y * span.z;
+      const std::int64_t count = CellsBetween(lo[i], hi[i]);
       if (count > kMaxCellsPerCollider) {
         big[i] = 1;
         bigList.push_back(static_cast<int>(i));
@@ -405,10 +413,7 @@ struct PhysicsWorld::QueryIndex {
 
   glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
-  static std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) {
-    const glm::i64vec3 span = glm::i64vec3(hi) - glm::i64vec3(lo) + glm::i64vec3(1);
-    return span.x * span.y * span.z;
-  }
+  static std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) { return CellsBetween(lo, hi); }
   template <class F>
   static void ForCells(const glm::ivec3& lo, const glm::ivec3& hi, F&& f) {
     for (int x = lo.x; x <= hi.x; ++x)

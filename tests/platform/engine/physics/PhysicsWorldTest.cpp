@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Collision.h"
@@ -395,6 +397,28 @@ TEST_F(PhysicsWorldTest, RayFindsTheNearestHitAndIgnoresTheColliderItStartsIn) {
   EXPECT_EQ(hit->object, &far);
   EXPECT_NEAR(hit->distance, 3.5f, 1e-4f);
   EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 0}, 10.0f));  // no direction
+}
+
+// A shape whose place went wrong (a NaN or an infinity from the game's maths) is
+// never hit: a hit at a NaN distance would win over every real one.
+TEST_F(PhysicsWorldTest, RaysPassAShapeAtANonFinitePlace) {
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    World fresh;
+    GameObject& wall = fresh.CreateObject("Wall");
+    wall.SetLocalPosition({0, 0, 5});
+    wall.AddComponent<BoxCollider>();
+    GameObject& lost = fresh.CreateObject("Lost");
+    lost.SetLocalPosition({0, 0, bad});
+    lost.AddComponent<SphereCollider>().radius = 0.5f;
+    PhysicsWorld& physics = fresh.Service<PhysicsWorld>();
+    for (const std::size_t bruteForceLimit : {std::size_t{1000}, std::size_t{0}}) {
+      physics.bruteForceLimit = bruteForceLimit;
+      const auto hit = physics.Raycast({0, 0, 0}, {0, 0, 1}, 10.0f);
+      ASSERT_TRUE(hit) << bad << " " << bruteForceLimit;
+      EXPECT_EQ(hit->object, &wall) << bad << " " << bruteForceLimit;
+      EXPECT_FLOAT_EQ(hit->distance, 4.5f) << bad << " " << bruteForceLimit;
+    }
+  }
 }
 
 TEST_F(PhysicsWorldTest, GridQueriesAndStepsAgreeWithTestingEveryCollider) {
