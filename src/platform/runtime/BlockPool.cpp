@@ -66,6 +66,9 @@ void* BlockPool::Allocate(std::size_t size) {
   SizeClass& sizeClass = pool.sizes[k];
   if (FreeBlock* block = sizeClass.free) {
     sizeClass.free = block->next;
+    // The next block of this size is read when it is taken: fetching it now keeps
+    // a build that takes many from waiting on each in turn.
+    if (sizeClass.free) __builtin_prefetch(sizeClass.free);
     return block;
   }
   return sizeClass.Carve((k + 1) * kGrain);

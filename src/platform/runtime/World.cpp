@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <random>
@@ -67,7 +68,7 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
-  UnloadScene();
+  UnloadScene(false);
   store_->SetWriteObserver(nullptr);
   services_.clear();
   if (tCurrent == this) tCurrent = previous_;
@@ -84,6 +85,20 @@ World& World::Current() {
 }
 
 World* World::CurrentOrNull() { return tCurrent; }
+
+// Here rather than with the rest of the handles: next to the thread's world, a
+// look-up made many times a frame reads it directly.
+GameObject* ObjectRef::Get() const {
+  if (bits_.world == 0) return nullptr;
+  World* w = tCurrent;
+  return w ? w->ResolveObject(bits_) : nullptr;
+}
+
+Component* ComponentRef::Get() const {
+  if (bits_.world == 0) return nullptr;
+  World* w = tCurrent;
+  return w ? w->ResolveComponent(bits_) : nullptr;
+}
 
 std::uint32_t CurrentWorldId() { return World::Current().Id(); }
 
@@ -345,6 +360,13 @@ void World::Unlink(GameObject& object) {
 }
 
 namespace {
+// Room for the elements a build is about to add one by one, exactly as much as
+// adding them would leave, so that what a hook adding more later sees is the same.
+template <class T>
+void ReserveAsGrown(std::vector<T>& list, std::size_t count) {
+  if (count > 0) list.reserve(std::bit_ceil(count));
+}
+
 class CloneMapImpl final : public CloneMap {
  public:
   std::unordered_map<const GameObject*, GameObject*> objects;
@@ -371,6 +393,8 @@ void World::CloneSubtree(const GameObject& original, GameObject* parent,
   fresh->localRotation_ = original.localRotation_;
   fresh->source_ = original.source_;
   fresh->rect = original.rect;
+  ReserveAsGrown(fresh->children_, original.children_.size());
+  ReserveAsGrown(fresh->components_, original.components_.size());
   GameObject& copy = Adopt(std::move(fresh), parent);
   if (!*root) *root = &copy;
   objects.emplace_back(&original, &copy);
@@ -690,7 +714,28 @@ void World::StartScene(std::shared_ptr<const SceneData> data) {
   runningScene_ = std::move(data);
 }
 
-void World::UnloadScene() {
+namespace {
+void PrefetchBlock(const void* block, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(static_cast<const char*>(block) + at);
+}
+}  // namespace
+
+void World::DestroyOwned() {
+  // By the end of a scene its objects lie cold in memory. Each is fetched a few
+  // places ahead of its destruction, and its components one place ahead, so that
+  // their misses overlap instead of each waiting in turn.
+  constexpr std::size_t kAhead = 4;
+  const std::size_t n = owned_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && owned_[i + kAhead]) PrefetchBlock(owned_[i + kAhead].get(), sizeof(GameObject));
+    if (i + 1 < n && owned_[i + 1])
+      for (const auto& c : owned_[i + 1]->components_) __builtin_prefetch(c.get());
+    owned_[i].reset();
+  }
+  owned_.clear();
+}
+
+void World::UnloadScene(bool reuseSlots) {
   scheduler_.Clear();
   sequences_.Clear();
   delayedDestroys_.clear();
@@ -702,14 +747,22 @@ void World::UnloadScene() {
   hookOrderHasHoles_ = false;
   roots_.clear();
   templates_.clear();
-  for (const auto& object : owned_) {
-    if (!object) continue;
-    for (const auto& c : object->components_) componentSlots_.Erase(c->slot_);
-    objectSlots_.Erase(object->slot_);
+  if (reuseSlots) {
+    for (const auto& object : owned_) {
+      if (!object) continue;
+      for (const auto& c : object->components_) componentSlots_.Erase(c->slot_);
+      objectSlots_.Erase(object->slot_);
+    }
+    for (std::uint32_t s = 0; s < materialSlots_.slots.size(); ++s)
+      if (materialSlots_.slots[s].ptr) materialSlots_.Erase(s);
+  } else {
+    // The world ends: its handles can never resolve again, so the slots go whole
+    // instead of one by one (which reads every object and component once more).
+    objectSlots_ = {};
+    componentSlots_ = {};
+    materialSlots_ = {};
   }
-  owned_.clear();
-  for (std::uint32_t s = 0; s < materialSlots_.slots.size(); ++s)
-    if (materialSlots_.slots[s].ptr) materialSlots_.Erase(s);
+  DestroyOwned();
   materials_.clear();
   runningScene_.reset();
   sceneName_.clear();
@@ -737,8 +790,15 @@ void World::BuildScene(const SceneData& scene) {
   SceneLinks links;
   for (const Material& m : scene.materials) links.materials.push_back(AddMaterial(m));
   links.objects.reserve(scene.objects.size());
+  objectSlots_.slots.reserve(objectSlots_.slots.size() + scene.objects.size());
+  owned_.reserve(owned_.size() + scene.objects.size());
+  // Each object with its components, in one pass over the scene's data; the
+  // fields after, when every object they may refer to is made.
+  std::vector<std::pair<Component*, const ComponentData*>> built;
   for (const ObjectData& data : scene.objects) {
     std::unique_ptr<GameObject> fresh = NewObject(data.name);
+    ReserveAsGrown(fresh->children_, data.children.size());
+    ReserveAsGrown(fresh->components_, data.components.size());
     fresh->tag = data.tag;
     fresh->layer = data.layer;
     fresh->activeSelf_ = data.active;
@@ -747,12 +807,9 @@ void World::BuildScene(const SceneData& scene) {
     fresh->rect = data.rect;
     fresh->template_ = data.inTemplate;
     fresh->source_ = data.source;
-    links.objects.push_back(&Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]));
-  }
-  std::vector<std::pair<Component*, const ComponentData*>> built;
-  for (std::size_t i = 0; i < scene.objects.size(); ++i) {
-    GameObject& object = *links.objects[i];
-    for (const ComponentData& cd : scene.objects[i].components) {
+    GameObject& object = Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]);
+    links.objects.push_back(&object);
+    for (const ComponentData& cd : data.components) {
       Component* c = Attach(object, *cd.cls, cd.enabled);
       c->source_ = cd.source;
       built.emplace_back(c, &cd);

@@ -232,7 +232,9 @@ class World {
   void Unlink(GameObject& object);
   void ActivateSubtree(GameObject& object);
   void DeactivateSubtree(GameObject& object);
-  void UnloadScene();
+  // Without reusing the slots only when the world ends.
+  void UnloadScene(bool reuseSlots = true);
+  void DestroyOwned();
   std::unique_ptr<GameObject> NewObject(std::string name);
   // Makes a component of the class on the object without running any hook.
   Component* Attach(GameObject& object, const ClassInfo& cls, bool enabled);
