@@ -608,7 +608,7 @@ class SceneReader final : public FieldParseContext {
     // the instance's own copy, as it does for a copy the code makes of a template.
     if (path[0] == '$') {
       const std::size_t slash = path.find('/');
-      const std::string top = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+      const std::string_view top = std::string_view(path).substr(1, slash == std::string::npos ? slash : slash - 1);
       for (const Frame* f = chain_; f; f = f->outer)
         if (f->templateName == top) {
           found = f->root;
@@ -623,13 +623,8 @@ class SceneReader final : public FieldParseContext {
       const std::string_view segment = std::string_view(path).substr(start, slash - start);
       if (segment.empty()) Fail(v, fmt::format("object path '{}' has an empty name in it", path));
       const int above = found;  // where the walk stands: its path is the path walked so far
-      found = -1;
-      int matches = 0;
-      for (int index : *level)
-        if (scene_.objects[index].name == segment) {
-          if (found < 0) found = index;
-          ++matches;
-        }
+      const auto [first, matches] = FindNamed(*level, segment);
+      found = first;
       if (matches != 1) {
         const std::string where = above < 0 ? (path[0] == '/' ? "the scene root" : "the templates") : ObjectPath(above);
         if (matches == 0) Fail(v, fmt::format("no object named '{}' under {} (path '{}')", segment, where, path));
@@ -640,6 +635,28 @@ class SceneReader final : public FieldParseContext {
       start = slash + 1;
     }
     return ObjectLink{found};
+  }
+
+  // The objects named `name` on `level` (the scene roots, the templates or an
+  // object's children): the first, and how many.
+  std::pair<int, int> FindNamed(const std::vector<int>& level, std::string_view name) const {
+    const std::vector<NamedObject>* index = &level == &scene_.roots       ? &rootIndex_
+                                            : &level == &scene_.templates ? &templateIndex_
+                                                                          : nullptr;
+    if (index) {
+      const auto [first, last] =
+          std::equal_range(index->begin(), index->end(), NamedObject{name, -1},
+                           [](const NamedObject& a, const NamedObject& b) { return a.name < b.name; });
+      return {first == last ? -1 : first->index, static_cast<int>(last - first)};
+    }
+    int found = -1;
+    int matches = 0;
+    for (int i : level)
+      if (scene_.objects[i].name == name) {
+        if (found < 0) found = i;
+        ++matches;
+      }
+    return {found, matches};
   }
 
   bool ObjectHasComponent(ObjectLink object, const ClassInfo& cls) const override {
@@ -685,6 +702,10 @@ class SceneReader final : public FieldParseContext {
     const SceneValue* value;
     const std::string* file;
     const Frame* chain;  // the instances the value is read in, innermost first
+  };
+  struct NamedObject {
+    std::string_view name;
+    int index;
   };
   struct PendingComponent {
     int object;
@@ -792,16 +813,28 @@ class SceneReader final : public FieldParseContext {
     SetText({});
   }
 
+  // A value read as a field of type T reads it: the same checks and messages.
   template <class T>
   T Number(const SceneValue& v) {
-    FieldValue parsed = FieldTraits<T>::Parse(v, *this);
-    T out{};
-    struct NoLinks final : LinkTable {
-      GameObject* Object(ObjectLink) const override { return nullptr; }
-      MaterialRef Material(int) const override { return {}; }
-    } none;
-    FieldTraits<T>::Assign(out, parsed, none);
-    return out;
+    if constexpr (std::is_same_v<T, glm::quat>) {
+      return field_detail::QuatFromEulerDegrees(Number<glm::vec3>(v));
+    } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4>) {
+      // Without the FieldValue list between: positions are read for nearly every object.
+      std::array<double, T::length()> numbers;
+      field_detail::ParseNumbersInto(v, *this, numbers);
+      T out;
+      for (int i = 0; i < T::length(); ++i) out[i] = static_cast<float>(numbers[i]);
+      return out;
+    } else {
+      FieldValue parsed = FieldTraits<T>::Parse(v, *this);
+      T out{};
+      struct NoLinks final : LinkTable {
+        GameObject* Object(ObjectLink) const override { return nullptr; }
+        MaterialRef Material(int) const override { return {}; }
+      } none;
+      FieldTraits<T>::Assign(out, parsed, none);
+      return out;
+    }
   }
 
   Material ReadMaterial(const SceneValue& v) {
@@ -974,6 +1007,7 @@ class SceneReader final : public FieldParseContext {
         for (const SceneValue& c : list->items)
           children.push_back({&c, index, w.depth + 1, over.frame->file, over.frame->outer, w.inTemplate});
       }
+    scene_.objects[index].children.reserve(children.size());  // each entry is read into one child
     // An instance's overrides are checked once all of its copy is read.
     for (const Override& over : opened) stack.push_back({nullptr, index, w.depth, file, over.frame, w.inTemplate});
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
@@ -1191,6 +1225,8 @@ class SceneReader final : public FieldParseContext {
   }
 
   void ReadFields() {
+    IndexNames(scene_.roots, rootIndex_);
+    IndexNames(scene_.templates, templateIndex_);
     for (const PendingComponent& p : pending_) {
       ComponentData& data = scene_.objects[p.object].components[p.index];
       ReadFieldLayer(p.entry, data, p.object, true, p.changes);
@@ -1201,6 +1237,17 @@ class SceneReader final : public FieldParseContext {
     SetText({});
   }
 
+  // Most paths start among the scene roots or the templates, many of each: they are
+  // looked up by name in a sorted list, made once every object is read.
+  void IndexNames(const std::vector<int>& level, std::vector<NamedObject>& index) const {
+    index.clear();
+    for (int i : level) index.push_back({scene_.objects[i].name, i});
+    // By name, then in file order (which is index order), so that the first of a name comes first.
+    std::sort(index.begin(), index.end(), [](const NamedObject& a, const NamedObject& b) {
+      return a.name != b.name ? a.name < b.name : a.index < b.index;
+    });
+  }
+
   // Reads the fields one layer sets and no later layer changes again: inside an
   // instance, a template's value that the instance replaces is not read.
   void ReadFieldLayer(const FieldLayer& layer, ComponentData& data, int object, bool first,
@@ -1208,7 +1255,8 @@ class SceneReader final : public FieldParseContext {
     file_ = layer.file;
     chain_ = layer.chain;
     const SceneValue& v = *layer.value;
-    data.fields.reserve(data.fields.size() + v.entries.size());
+    // Many components set no field at all: their list stays without a block.
+    if (const std::size_t n = v.entries.size() - (first ? 1 : 0)) data.fields.reserve(data.fields.size() + n);
     for (std::size_t i = 0; i < v.entries.size(); ++i) {
       const std::string& key = v.entries[i].first;  // not a structured binding: the lambda below captures it
       const SceneValue& value = v.entries[i].second;
@@ -1255,8 +1303,9 @@ class SceneReader final : public FieldParseContext {
   std::vector<Override> overrides_;
   std::vector<std::size_t> slots_;
   std::vector<Work> children_;
-  const Frame* chain_ = nullptr;  // the instances the field values being read belong to
-  std::string declaring_;         // the template being read, if any: it cannot contain itself
+  const Frame* chain_ = nullptr;                        // the instances the field values being read belong to
+  std::vector<NamedObject> rootIndex_, templateIndex_;  // by name
+  std::string declaring_;                               // the template being read, if any: it cannot contain itself
 };
 
 }  // namespace
