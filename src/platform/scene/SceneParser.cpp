@@ -623,8 +623,9 @@ class SceneReader final : public FieldParseContext {
       const std::string_view segment = std::string_view(path).substr(start, slash - start);
       if (segment.empty()) Fail(v, fmt::format("object path '{}' has an empty name in it", path));
       const int above = found;  // where the walk stands: its path is the path walked so far
-      const auto [first, matches] = FindNamed(*level, segment);
-      found = first;
+      const Named named = FindNamed(*level, segment);
+      const int matches = named.count;
+      found = named.first;
       if (matches != 1) {
         const std::string where = above < 0 ? (path[0] == '/' ? "the scene root" : "the templates") : ObjectPath(above);
         if (matches == 0) Fail(v, fmt::format("no object named '{}' under {} (path '{}')", segment, where, path));
@@ -635,28 +636,6 @@ class SceneReader final : public FieldParseContext {
       start = slash + 1;
     }
     return ObjectLink{found};
-  }
-
-  // The objects named `name` on `level` (the scene roots, the templates or an
-  // object's children): the first, and how many.
-  std::pair<int, int> FindNamed(const std::vector<int>& level, std::string_view name) const {
-    const std::vector<NamedObject>* index = &level == &scene_.roots       ? &rootIndex_
-                                            : &level == &scene_.templates ? &templateIndex_
-                                                                          : nullptr;
-    if (index) {
-      const auto [first, last] =
-          std::equal_range(index->begin(), index->end(), NamedObject{name, -1},
-                           [](const NamedObject& a, const NamedObject& b) { return a.name < b.name; });
-      return {first == last ? -1 : first->index, static_cast<int>(last - first)};
-    }
-    int found = -1;
-    int matches = 0;
-    for (int i : level)
-      if (scene_.objects[i].name == name) {
-        if (found < 0) found = i;
-        ++matches;
-      }
-    return {found, matches};
   }
 
   bool ObjectHasComponent(ObjectLink object, const ClassInfo& cls) const override {
@@ -703,10 +682,12 @@ class SceneReader final : public FieldParseContext {
     const std::string* file;
     const Frame* chain;  // the instances the value is read in, innermost first
   };
-  struct NamedObject {
-    std::string_view name;
-    int index;
+  // The objects of one name on a level: the first, and how many.
+  struct Named {
+    int first = -1;
+    int count = 0;
   };
+  using NameIndex = std::unordered_map<std::string_view, Named>;
   struct PendingComponent {
     int object;
     std::size_t index;
@@ -1225,8 +1206,8 @@ class SceneReader final : public FieldParseContext {
   }
 
   void ReadFields() {
-    IndexNames(scene_.roots, rootIndex_);
-    IndexNames(scene_.templates, templateIndex_);
+    IndexNames(scene_.roots, rootNames_);
+    IndexNames(scene_.templates, templateNames_);
     for (const PendingComponent& p : pending_) {
       ComponentData& data = scene_.objects[p.object].components[p.index];
       ReadFieldLayer(p.entry, data, p.object, true, p.changes);
@@ -1237,15 +1218,29 @@ class SceneReader final : public FieldParseContext {
     SetText({});
   }
 
+  // The objects named `name` on `level`: the scene roots, the templates or an object's children.
+  Named FindNamed(const std::vector<int>& level, std::string_view name) const {
+    const NameIndex* index = &level == &scene_.roots       ? &rootNames_
+                             : &level == &scene_.templates ? &templateNames_
+                                                           : nullptr;
+    if (index) {
+      const auto it = index->find(name);
+      return it == index->end() ? Named() : it->second;
+    }
+    Named named;
+    for (int i : level)
+      if (scene_.objects[i].name == name && named.count++ == 0) named.first = i;
+    return named;
+  }
+
   // Most paths start among the scene roots or the templates, many of each: they are
-  // looked up by name in a sorted list, made once every object is read.
-  void IndexNames(const std::vector<int>& level, std::vector<NamedObject>& index) const {
+  // looked up by name in a table, made once every object is read.
+  void IndexNames(const std::vector<int>& level, NameIndex& index) const {
     index.clear();
-    for (int i : level) index.push_back({scene_.objects[i].name, i});
-    // By name, then in file order (which is index order), so that the first of a name comes first.
-    std::sort(index.begin(), index.end(), [](const NamedObject& a, const NamedObject& b) {
-      return a.name != b.name ? a.name < b.name : a.index < b.index;
-    });
+    for (int i : level) {
+      Named& named = index[scene_.objects[i].name];
+      if (named.count++ == 0) named.first = i;
+    }
   }
 
   // Reads the fields one layer sets and no later layer changes again: inside an
@@ -1303,9 +1298,9 @@ class SceneReader final : public FieldParseContext {
   std::vector<Override> overrides_;
   std::vector<std::size_t> slots_;
   std::vector<Work> children_;
-  const Frame* chain_ = nullptr;                        // the instances the field values being read belong to
-  std::vector<NamedObject> rootIndex_, templateIndex_;  // by name
-  std::string declaring_;                               // the template being read, if any: it cannot contain itself
+  const Frame* chain_ = nullptr;  // the instances the field values being read belong to
+  NameIndex rootNames_, templateNames_;
+  std::string declaring_;  // the template being read, if any: it cannot contain itself
 };
 
 }  // namespace
