@@ -718,7 +718,7 @@ class SceneReader final : public FieldParseContext {
     }
   }
 
-  // CheckKeys for an entry read by EntryKeys, which it gives.
+  // CheckKeys for an object, instance or child-change entry; the same pass finds the value of each key.
   EntryKeys ReadKeys(const SceneValue& map, std::initializer_list<EntryKey> allowed) {
     EntryKeys keys;
     for (std::size_t i = 0; i < map.entries.size(); ++i) {
@@ -1292,7 +1292,7 @@ class SceneReader final : public FieldParseContext {
   const FieldInfo* contextField_ = nullptr;
   std::string context_;
   std::map<std::string, TemplateSource, std::less<>> templateSources_;
-  mutable std::unordered_map<std::string_view, const ClassInfo*> classes_;  // FindClass's answers, by their names
+  mutable std::unordered_map<std::string_view, const ClassInfo*> classes_;  // the classes found, by their own names
   std::deque<Frame> frames_;  // every instance read, for the paths inside it
   // ReadObject's lists, kept from one object to the next to spare allocations.
   std::vector<Override> overrides_;
