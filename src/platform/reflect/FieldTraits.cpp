@@ -1,5 +1,7 @@
 #include "platform/reflect/FieldTraits.h"
 
+#include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 
@@ -61,13 +63,18 @@ std::string ParseString(const SceneValue& v, FieldParseContext& ctx) {
 }
 
 FieldValue ParseNumbers(const SceneValue& v, FieldParseContext& ctx, int count) {
-  if (!v.IsList() || static_cast<int>(v.items.size()) != count)
-    ctx.Fail(v, fmt::format("expected a list of {} numbers, found {}", count,
+  std::array<double, 4> numbers{};
+  assert(count >= 0 && count <= static_cast<int>(numbers.size()) && "vectors have at most 4 numbers");
+  const std::span<double> read = std::span(numbers).first(static_cast<std::size_t>(count));
+  ParseNumbersInto(v, ctx, read);
+  return FieldValue::List(read.begin(), read.end());
+}
+
+void ParseNumbersInto(const SceneValue& v, FieldParseContext& ctx, std::span<double> out) {
+  if (!v.IsList() || v.items.size() != out.size())
+    ctx.Fail(v, fmt::format("expected a list of {} numbers, found {}", out.size(),
                             v.IsList() ? fmt::format("{} items", v.items.size()) : Shown(v)));
-  FieldValue::List out;
-  out.reserve(v.items.size());
-  for (const auto& item : v.items) out.push_back(ParseNumber(item, ctx));
-  return out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = ParseNumber(v.items[i], ctx);
 }
 
 FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx) {
@@ -81,8 +88,8 @@ FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx) {
   if (!call->IsScalar()) ctx.Fail(*call, "'call' is Class.Method");
   const std::size_t dot = call->scalar.find('.');
   if (dot == std::string::npos) ctx.Fail(*call, fmt::format("'{}' is not Class.Method", call->scalar));
-  const std::string className = call->scalar.substr(0, dot);
-  const std::string methodName = call->scalar.substr(dot + 1);
+  std::string className = call->scalar.substr(0, dot);
+  std::string methodName = call->scalar.substr(dot + 1);
   const ClassInfo* cls = ctx.FindClass(className);
   if (!cls) ctx.Fail(*call, fmt::format("unknown component class '{}'", className));
   const SceneValue* arg = v.Find("arg");
@@ -121,7 +128,13 @@ FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx) {
       argValue = arg->scalar;
       break;
   }
-  return FieldValue::List{link, className, methodName, argValue};
+  FieldValue::List out;  // moved in, not copied as an initializer list would
+  out.reserve(4);
+  out.emplace_back(link);
+  out.emplace_back(std::move(className));
+  out.emplace_back(std::move(methodName));
+  out.emplace_back(std::move(argValue));
+  return out;
 }
 
 void AssignWiring(Wiring& w, const FieldValue& value, const LinkTable& links) {
@@ -153,9 +166,10 @@ GameObject* ObjectOf(Component* component) { return component ? &component->game
 
 glm::quat QuatFromEulerDegrees(const FieldValue& xyz) {
   const auto& list = xyz.As<FieldValue::List>();
-  const glm::vec3 degrees(list[0].As<double>(), list[1].As<double>(), list[2].As<double>());
-  return glm::quat(glm::radians(degrees));
+  return QuatFromEulerDegrees(glm::vec3(list[0].As<double>(), list[1].As<double>(), list[2].As<double>()));
 }
+
+glm::quat QuatFromEulerDegrees(const glm::vec3& degrees) { return glm::quat(glm::radians(degrees)); }
 
 glm::vec3 EulerDegreesOf(const glm::quat& q) { return glm::degrees(glm::eulerAngles(q)); }
 

@@ -2,6 +2,7 @@
 // The field types a component may declare, and how each is read from a scene
 // file, built, cloned and shown.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ double ParseNumber(const SceneValue& v, FieldParseContext& ctx);
 bool ParseBool(const SceneValue& v, FieldParseContext& ctx);
 std::string ParseString(const SceneValue& v, FieldParseContext& ctx);
 FieldValue ParseNumbers(const SceneValue& v, FieldParseContext& ctx, int count);
+// ParseNumbers for `out.size()` numbers, into `out`.
+void ParseNumbersInto(const SceneValue& v, FieldParseContext& ctx, std::span<double> out);
 FieldValue ParseWiring(const SceneValue& v, FieldParseContext& ctx);
 void AssignWiring(Wiring& w, const FieldValue& value, const LinkTable& links);
 std::string FormatNumber(double value);
@@ -35,6 +38,7 @@ std::string DescribeObject(const GameObject* object);
 Component* FindComponentOf(GameObject* object, const ClassInfo& cls);
 GameObject* ObjectOf(Component* component);
 glm::quat QuatFromEulerDegrees(const FieldValue& xyz);
+glm::quat QuatFromEulerDegrees(const glm::vec3& degrees);
 glm::vec3 EulerDegreesOf(const glm::quat& q);
 }  // namespace field_detail
 

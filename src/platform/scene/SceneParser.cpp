@@ -14,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <yaml-cpp/eventhandler.h>
@@ -430,6 +431,34 @@ struct TemplateSource {
   const std::string* file;
 };
 
+// The keys of object entries, of instance entries and of an instance's changes to
+// its objects. Such an entry is read in one pass over its keys.
+enum EntryKey : std::uint8_t {
+  kKeyName,
+  kKeyTag,
+  kKeyLayer,
+  kKeyActive,
+  kKeyPosition,
+  kKeyRotation,
+  kKeyRect,
+  kKeyComponents,
+  kKeyChildren,
+  kKeyInstance,
+  kKeyRemoveChildren,
+  kKeyAddComponents,
+  kKeyAddChildren,
+  kEntryKeyCount
+};
+constexpr std::array<std::string_view, kEntryKeyCount> kEntryKeyNames = {
+    "name",       "tag",      "layer",    "active",         "position",      "rotation",   "rect",
+    "components", "children", "instance", "removeChildren", "addComponents", "addChildren"};
+
+// An entry's value under each key; null where it writes none.
+struct EntryKeys {
+  std::array<const SceneValue*, kEntryKeyCount> values{};
+  const SceneValue* operator[](EntryKey key) const { return values[key]; }
+};
+
 // One instance being read. Its template's objects are read once more under the
 // instance's place, with the instance entry's overrides on top; the template's own
 // paths (`$Template/...`) lead into this copy.
@@ -437,6 +466,7 @@ struct Frame {
   std::string templateName;
   const TemplateSource* source;
   const SceneValue* entry;               // the `instance:` entry
+  EntryKeys keys;                        // the entry's
   const std::string* file;               // where the entry is written
   Frame* outer;                          // the instance whose template holds the entry; null outside instances
   int root = -1;                         // the copy's root object, once read
@@ -593,7 +623,7 @@ class SceneReader final : public FieldParseContext {
     // the instance's own copy, as it does for a copy the code makes of a template.
     if (path[0] == '$') {
       const std::size_t slash = path.find('/');
-      const std::string top = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+      const std::string_view top = std::string_view(path).substr(1, slash == std::string::npos ? slash : slash - 1);
       for (const Frame* f = chain_; f; f = f->outer)
         if (f->templateName == top) {
           found = f->root;
@@ -608,13 +638,9 @@ class SceneReader final : public FieldParseContext {
       const std::string_view segment = std::string_view(path).substr(start, slash - start);
       if (segment.empty()) Fail(v, fmt::format("object path '{}' has an empty name in it", path));
       const int above = found;  // where the walk stands: its path is the path walked so far
-      found = -1;
-      int matches = 0;
-      for (int index : *level)
-        if (scene_.objects[index].name == segment) {
-          if (found < 0) found = index;
-          ++matches;
-        }
+      const Named named = FindNamed(*level, segment);
+      const int matches = named.count;
+      found = named.first;
       if (matches != 1) {
         const std::string where = above < 0 ? (path[0] == '/' ? "the scene root" : "the templates") : ObjectPath(above);
         if (matches == 0) Fail(v, fmt::format("no object named '{}' under {} (path '{}')", segment, where, path));
@@ -651,9 +677,10 @@ class SceneReader final : public FieldParseContext {
 
   // The registry looks a name up one class at a time; a scene names few classes many times.
   const ClassInfo* FindClass(std::string_view name) const override {
-    auto it = classes_.find(name);
-    if (it == classes_.end()) it = classes_.emplace(std::string(name), ClassRegistry::Global().Find(name)).first;
-    return it->second;
+    if (auto it = classes_.find(name); it != classes_.end()) return it->second;
+    const ClassInfo* info = ClassRegistry::Global().Find(name);
+    if (info) classes_.emplace(info->name, info);  // a name not found ends the reading
+    return info;
   }
 
   void Raise(const SceneValue& at, const std::string& message) override {
@@ -670,10 +697,17 @@ class SceneReader final : public FieldParseContext {
     const std::string* file;
     const Frame* chain;  // the instances the value is read in, innermost first
   };
+  // The objects of one name on a level: the first, and how many.
+  struct Named {
+    int first = -1;
+    int count = 0;
+  };
+  using NameIndex = std::unordered_map<std::string_view, Named>;
   struct PendingComponent {
     int object;
     std::size_t index;
-    std::vector<FieldLayer> layers;  // the first holds the class
+    FieldLayer entry;                 // holds the class
+    std::vector<FieldLayer> changes;  // by instances, in the order they apply
   };
   // An object entry waiting to be read; without a value, the end of an instance.
   struct Work {
@@ -687,7 +721,7 @@ class SceneReader final : public FieldParseContext {
   // Changes to one object made by an instance: the instance entry for the copy's
   // root, an entry of its `children` for the objects under it.
   struct Override {
-    const SceneValue* value;
+    EntryKeys keys;
     Frame* frame;
   };
 
@@ -695,12 +729,32 @@ class SceneReader final : public FieldParseContext {
     for (std::size_t i = 0; i < map.entries.size(); ++i) {
       bool ok = false;
       for (auto a : allowed) ok = ok || map.entries[i].first == a;
-      if (!ok) {
-        std::string list;
-        for (auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        Fail(KeyAt(map, i), fmt::format("unknown key '{}' (expected one of: {})", map.entries[i].first, list));
-      }
+      if (!ok) FailUnknownKey(map, i, allowed);
     }
+  }
+
+  // CheckKeys for an object, instance or child-change entry; the same pass finds the value of each key.
+  EntryKeys ReadKeys(const SceneValue& map, std::initializer_list<EntryKey> allowed) {
+    EntryKeys keys;
+    for (std::size_t i = 0; i < map.entries.size(); ++i) {
+      const auto& [key, value] = map.entries[i];
+      const auto known =
+          std::find_if(allowed.begin(), allowed.end(), [&](EntryKey a) { return key == kEntryKeyNames[a]; });
+      if (known == allowed.end()) {
+        std::vector<std::string_view> names;
+        for (EntryKey a : allowed) names.push_back(kEntryKeyNames[a]);
+        FailUnknownKey(map, i, names);
+      }
+      if (!keys.values[*known]) keys.values[*known] = &value;  // the first, as Find gives
+    }
+    return keys;
+  }
+
+  template <class Names>
+  [[noreturn]] void FailUnknownKey(const SceneValue& map, std::size_t i, const Names& allowed) {
+    std::string list;
+    for (auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    Fail(KeyAt(map, i), fmt::format("unknown key '{}' (expected one of: {})", map.entries[i].first, list));
   }
 
   std::shared_ptr<const std::string> Shared(const std::string* file) {
@@ -717,7 +771,7 @@ class SceneReader final : public FieldParseContext {
     return at;
   }
 
-  std::string Text(const SceneValue& v, const char* what) {
+  const std::string& Text(const SceneValue& v, const char* what) {
     if (!v.IsScalar()) Fail(v, fmt::format("{} must be text", what));
     return v.scalar;
   }
@@ -755,16 +809,28 @@ class SceneReader final : public FieldParseContext {
     SetText({});
   }
 
+  // A value read as a field of type T reads it: the same checks and messages.
   template <class T>
   T Number(const SceneValue& v) {
-    FieldValue parsed = FieldTraits<T>::Parse(v, *this);
-    T out{};
-    struct NoLinks final : LinkTable {
-      GameObject* Object(ObjectLink) const override { return nullptr; }
-      MaterialRef Material(int) const override { return {}; }
-    } none;
-    FieldTraits<T>::Assign(out, parsed, none);
-    return out;
+    if constexpr (std::is_same_v<T, glm::quat>) {
+      return field_detail::QuatFromEulerDegrees(Number<glm::vec3>(v));
+    } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4>) {
+      // Without the FieldValue list between: positions are read for nearly every object.
+      std::array<double, T::length()> numbers;
+      field_detail::ParseNumbersInto(v, *this, numbers);
+      T out;
+      for (int i = 0; i < T::length(); ++i) out[i] = static_cast<float>(numbers[i]);
+      return out;
+    } else {
+      FieldValue parsed = FieldTraits<T>::Parse(v, *this);
+      T out{};
+      struct NoLinks final : LinkTable {
+        GameObject* Object(ObjectLink) const override { return nullptr; }
+        MaterialRef Material(int) const override { return {}; }
+      } none;
+      FieldTraits<T>::Assign(out, parsed, none);
+      return out;
+    }
   }
 
   Material ReadMaterial(const SceneValue& v) {
@@ -846,21 +912,23 @@ class SceneReader final : public FieldParseContext {
     }
     const std::string* file = file_;  // where the object's own entry is written
     if (!v->IsMap()) Fail(*v, "an object is a map with at least a 'name'");
-    CheckKeys(*v, {"name", "tag", "layer", "active", "position", "rotation", "rect", "components", "children"});
+    const EntryKeys keys = ReadKeys(*v, {kKeyName, kKeyTag, kKeyLayer, kKeyActive, kKeyPosition, kKeyRotation, kKeyRect,
+                                         kKeyComponents, kKeyChildren});
     ObjectData o;
     o.source = {Shared(w.file), w.value->mark};
     o.parent = w.parent;
     o.inTemplate = w.inTemplate;
-    const SceneValue* name = v->Find("name");
+    const SceneValue* name = keys[kKeyName];
     if (!name) Fail(*v, "an object needs a 'name'");
 
     // The instances whose copy starts here, innermost first: their entries change
     // the object first, and may rename it.
-    std::vector<Override> overrides;
-    for (Frame* f = frame; f && f->root < 0; f = f->outer) overrides.push_back({f->entry, f});
+    std::vector<Override>& overrides = overrides_;
+    overrides.clear();
+    for (Frame* f = frame; f && f->root < 0; f = f->outer) overrides.push_back({f->keys, f});
     const std::size_t opened = overrides.size();
     for (const Override& over : overrides)
-      if (const SceneValue* rename = over.value->Find("name")) {
+      if (const SceneValue* rename = over.keys[kKeyName]) {
         name = rename;
         file_ = over.frame->file;
       }
@@ -873,19 +941,20 @@ class SceneReader final : public FieldParseContext {
     // Then the instances around it change it through their `children`, by path.
     for (Frame* f = opened ? overrides.back().frame->outer : frame; f; f = f->outer)
       if (f->children)
-        if (const SceneValue* change = ChildOverride(*f, JoinPath(PathFrom(f->root, w.parent), o.name)))
-          overrides.push_back({change, f});
+        if (const auto change = ChildOverride(*f, JoinPath(PathFrom(f->root, w.parent), o.name)))
+          overrides.push_back({*change, f});
 
     SetContext(Context::ObjectName, &o.name);
     file_ = file;
-    ReadPlacement(*v, o);
+    ReadPlacement(keys, o);
     for (const Override& over : overrides) {
       file_ = over.frame->file;
-      ReadPlacement(*over.value, o);
+      ReadPlacement(over.keys, o);
     }
 
     const int index = static_cast<int>(scene_.objects.size());
-    std::vector<std::size_t> slots;  // the pending entry of each of the object's components
+    std::vector<std::size_t>& slots = slots_;  // the pending entry of each of the object's components
+    slots.clear();
     auto addComponents = [&](const SceneValue* list, const char* key, const std::string* listFile, const Frame* chain) {
       if (!list || list->IsNull()) return;
       file_ = listFile;
@@ -895,15 +964,15 @@ class SceneReader final : public FieldParseContext {
         if (pending_.size() >= limits_.maxComponents)
           Fail(c, fmt::format("more than {} components in the scene, instances included", limits_.maxComponents));
         slots.push_back(pending_.size());
-        pending_.push_back({index, o.components.size(), {FieldLayer{&c, listFile, chain}}});
+        pending_.push_back({index, o.components.size(), {&c, listFile, chain}, {}});
         o.components.emplace_back().source = {Shared(listFile), c.mark};
       }
     };
-    addComponents(v->Find("components"), "components", file, frame);
+    addComponents(keys[kKeyComponents], "components", file, frame);
     for (const Override& over : overrides) {
       file_ = over.frame->file;
-      if (const SceneValue* changes = over.value->Find("components")) ChangeComponents(*changes, slots, over);
-      addComponents(over.value->Find("addComponents"), "addComponents", over.frame->file, over.frame->outer);
+      if (const SceneValue* changes = over.keys[kKeyComponents]) ChangeComponents(*changes, slots, over);
+      addComponents(over.keys[kKeyAddComponents], "addComponents", over.frame->file, over.frame->outer);
     }
 
     for (std::size_t i = 0; i < opened; ++i) overrides[i].frame->root = index;
@@ -911,40 +980,42 @@ class SceneReader final : public FieldParseContext {
     if (w.parent >= 0) scene_.objects[w.parent].children.push_back(index);
     else (w.inTemplate ? scene_.templates : scene_.roots).push_back(index);
     SetText({});
-    QueueChildren(w, *v, file, frame, index, std::span(overrides).first(opened), overrides, stack);
+    QueueChildren(w, keys[kKeyChildren], file, frame, index, std::span(overrides).first(opened), overrides, stack);
   }
 
   // The children of object `index`: its entry's (less those an instance removes), then
   // those the instances add, then for each instance whose copy starts here, its end.
-  void QueueChildren(const Work& w, const SceneValue& v, const std::string* file, Frame* frame, int index,
+  void QueueChildren(const Work& w, const SceneValue* list, const std::string* file, Frame* frame, int index,
                      std::span<const Override> opened, const std::vector<Override>& overrides,
                      std::vector<Work>& stack) {
-    std::vector<Work> children;
-    if (const SceneValue* list = v.Find("children"); list && !list->IsNull()) {
+    std::vector<Work>& children = children_;
+    children.clear();
+    if (list && !list->IsNull()) {
       file_ = file;
       if (!list->IsList()) Fail(*list, "'children' must be a list of objects");
       for (const SceneValue& c : list->items)
         if (!Removed(c, index, frame)) children.push_back({&c, index, w.depth + 1, file, frame, w.inTemplate});
     }
     for (const Override& over : overrides)
-      if (const SceneValue* list = over.value->Find("addChildren"); list && !list->IsNull()) {
+      if (const SceneValue* list = over.keys[kKeyAddChildren]; list && !list->IsNull()) {
         file_ = over.frame->file;
         if (!list->IsList()) Fail(*list, "'addChildren' must be a list of objects");
         for (const SceneValue& c : list->items)
           children.push_back({&c, index, w.depth + 1, over.frame->file, over.frame->outer, w.inTemplate});
       }
+    scene_.objects[index].children.reserve(children.size());  // each entry is read into one child
     // An instance's overrides are checked once all of its copy is read.
     for (const Override& over : opened) stack.push_back({nullptr, index, w.depth, file, over.frame, w.inTemplate});
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
 
-  void ReadPlacement(const SceneValue& v, ObjectData& o) {
-    if (const SceneValue* tag = v.Find("tag")) o.tag = Text(*tag, "a tag");
-    if (const SceneValue* layer = v.Find("layer")) o.layer = Number<int>(*layer);
-    if (const SceneValue* active = v.Find("active")) o.active = Number<bool>(*active);
-    if (const SceneValue* position = v.Find("position")) o.position = Number<glm::vec3>(*position);
-    if (const SceneValue* rotation = v.Find("rotation")) o.rotation = Number<glm::quat>(*rotation);
-    if (const SceneValue* rect = v.Find("rect")) {
+  void ReadPlacement(const EntryKeys& keys, ObjectData& o) {
+    if (const SceneValue* tag = keys[kKeyTag]) o.tag = Text(*tag, "a tag");
+    if (const SceneValue* layer = keys[kKeyLayer]) o.layer = Number<int>(*layer);
+    if (const SceneValue* active = keys[kKeyActive]) o.active = Number<bool>(*active);
+    if (const SceneValue* position = keys[kKeyPosition]) o.position = Number<glm::vec3>(*position);
+    if (const SceneValue* rotation = keys[kKeyRotation]) o.rotation = Number<glm::quat>(*rotation);
+    if (const SceneValue* rect = keys[kKeyRect]) {
       const glm::vec4 r = Number<glm::vec4>(*rect);
       if (!(r.z > 0 && r.w > 0))
         Fail(*rect, "a rect is [x, y, width, height] in screen pixels, with a width and height above 0");
@@ -953,9 +1024,10 @@ class SceneReader final : public FieldParseContext {
   }
 
   Frame* OpenInstance(const SceneValue& entry, Frame* outer) {
-    CheckKeys(entry, {"instance", "name", "tag", "layer", "active", "position", "rotation", "rect", "components",
-                      "children", "removeChildren", "addComponents", "addChildren"});
-    const SceneValue& which = *entry.Find("instance");
+    const EntryKeys keys =
+        ReadKeys(entry, {kKeyInstance, kKeyName, kKeyTag, kKeyLayer, kKeyActive, kKeyPosition, kKeyRotation, kKeyRect,
+                         kKeyComponents, kKeyChildren, kKeyRemoveChildren, kKeyAddComponents, kKeyAddChildren});
+    const SceneValue& which = *keys[kKeyInstance];
     const std::string name = Text(which, "a template name");
     auto source = templateSources_.find(name);
     if (source == templateSources_.end())
@@ -968,14 +1040,14 @@ class SceneReader final : public FieldParseContext {
       Fail(which, fmt::format("template '{}' would contain itself ({})", name,
                               declaring_.empty() ? chain : declaring_ + " > " + chain));
     }
-    Frame frame{name, &source->second, &entry, file_, outer, -1, nullptr, nullptr, {}, {}};
-    if (const SceneValue* children = entry.Find("children"); children && !children->IsNull()) {
+    Frame frame{name, &source->second, &entry, keys, file_, outer, -1, nullptr, nullptr, {}, {}};
+    if (const SceneValue* children = keys[kKeyChildren]; children && !children->IsNull()) {
       if (!children->IsMap())
         Fail(*children, "an instance's 'children' is a map from a child's path (\"Bar Holder/Fill\") to its changes");
       frame.children = children;
       frame.childUses.resize(children->entries.size());
     }
-    if (const SceneValue* remove = entry.Find("removeChildren"); remove && !remove->IsNull()) {
+    if (const SceneValue* remove = keys[kKeyRemoveChildren]; remove && !remove->IsNull()) {
       if (!remove->IsList()) Fail(*remove, "'removeChildren' must be a list of child paths");
       for (const SceneValue& path : remove->items) Text(path, "a child path");
       frame.remove = remove;
@@ -985,10 +1057,10 @@ class SceneReader final : public FieldParseContext {
     return &frames_.back();
   }
 
-  // The changes instance `f` makes to its object at `path`, or null.
-  const SceneValue* ChildOverride(Frame& f, const std::string& path) {
+  // The changes instance `f` makes to its object at `path`, if any.
+  std::optional<EntryKeys> ChildOverride(Frame& f, const std::string& path) {
     const SceneValue* children = f.children;
-    if (!children) return nullptr;
+    if (!children) return std::nullopt;
     for (std::size_t i = 0; i < children->entries.size(); ++i) {
       if (children->entries[i].first != path) continue;
       file_ = f.file;
@@ -999,15 +1071,15 @@ class SceneReader final : public FieldParseContext {
                          path, f.templateName));
       const SceneValue& change = children->entries[i].second;
       if (!change.IsMap()) Fail(change, "the changes to a child are a map like an object's, without 'name'");
-      CheckKeys(change, {"tag", "layer", "active", "position", "rotation", "rect", "components", "addComponents",
-                         "addChildren"});
-      return &change;
+      return ReadKeys(change, {kKeyTag, kKeyLayer, kKeyActive, kKeyPosition, kKeyRotation, kKeyRect, kKeyComponents,
+                               kKeyAddComponents, kKeyAddChildren});
     }
-    return nullptr;
+    return std::nullopt;
   }
 
   // Whether an instance leaves out child entry `c` of object `parent`.
   bool Removed(const SceneValue& c, int parent, Frame* frame) {
+    if (!frame) return false;
     const std::string_view name = EntryName(c);
     if (name.empty()) return false;  // reported when the entry is read
     for (Frame* f = frame; f; f = f->outer) {
@@ -1026,13 +1098,13 @@ class SceneReader final : public FieldParseContext {
   void CheckOverridesUsed(const Frame& f) {
     file_ = f.file;
     SetText({});
-    if (const SceneValue* children = f.entry->Find("children"))
+    if (const SceneValue* children = f.keys[kKeyChildren])
       for (std::size_t i = 0; i < f.childUses.size(); ++i)
         if (!f.childUses[i])
           Fail(KeyAt(*children, i), fmt::format("no object at '{}' in template {} (a path leads from the instance "
                                                 "down by the template's names, like \"Bar Holder/Fill\")",
                                                 children->entries[i].first, f.templateName));
-    if (const SceneValue* remove = f.entry->Find("removeChildren"))
+    if (const SceneValue* remove = f.keys[kKeyRemoveChildren])
       for (std::size_t i = 0; i < f.removed.size(); ++i)
         if (!f.removed[i])
           Fail(remove->items[i],
@@ -1060,11 +1132,11 @@ class SceneReader final : public FieldParseContext {
       }
       std::vector<std::size_t> matches;
       for (std::size_t slot : slots)
-        if (ClassText(*pending_[slot].layers.front().value) == cls) matches.push_back(slot);
+        if (ClassText(*pending_[slot].entry.value) == cls) matches.push_back(slot);
       if (matches.empty()) {
         std::string all;
         for (std::size_t slot : slots)
-          all += (all.empty() ? "" : ", ") + std::string(ClassText(*pending_[slot].layers.front().value));
+          all += (all.empty() ? "" : ", ") + std::string(ClassText(*pending_[slot].entry.value));
         Fail(at, fmt::format("no {} component to change (components: {})", cls, all.empty() ? "none" : all));
       }
       if (nth == 0 && matches.size() > 1)
@@ -1073,7 +1145,7 @@ class SceneReader final : public FieldParseContext {
       if (nth > matches.size()) Fail(at, fmt::format("only {} {} component(s) to change", matches.size(), cls));
       if (!fields.IsMap() && !fields.IsNull())
         Fail(fields, "the changes to a component are a map of its fields to their values");
-      pending_[matches[nth ? nth - 1 : 0]].layers.push_back({&fields, over.frame->file, over.frame->outer});
+      pending_[matches[nth ? nth - 1 : 0]].changes.push_back({&fields, over.frame->file, over.frame->outer});
     }
   }
 
@@ -1133,13 +1205,13 @@ class SceneReader final : public FieldParseContext {
 
   void ResolveClasses() {
     for (const PendingComponent& p : pending_) {
-      file_ = p.layers.front().file;
+      file_ = p.entry.file;
       SetContext(Context::ObjectPath, nullptr, p.object);
-      const SceneValue& v = *p.layers.front().value;
+      const SceneValue& v = *p.entry.value;
       if (!v.IsMap()) Fail(v, "a component is a map with a 'class' and its fields");
       const SceneValue* cls = v.Find("class");
       if (!cls) Fail(v, "a component needs a 'class'");
-      const std::string name = Text(*cls, "a class name");
+      const std::string& name = Text(*cls, "a class name");
       const ClassInfo* info = FindClass(name);
       if (!info) Fail(*cls, fmt::format("unknown component class '{}'", name));
       if (!info->create) Fail(*cls, fmt::format("component class '{}' cannot be placed in a scene", name));
@@ -1149,23 +1221,52 @@ class SceneReader final : public FieldParseContext {
   }
 
   void ReadFields() {
+    IndexNames(scene_.roots, rootNames_);
+    IndexNames(scene_.templates, templateNames_);
     for (const PendingComponent& p : pending_) {
       ComponentData& data = scene_.objects[p.object].components[p.index];
-      for (auto layer = p.layers.begin(); layer != p.layers.end(); ++layer) {
-        file_ = layer->file;
-        chain_ = layer->chain;
-        ReadFieldLayer(*layer->value, data, p.object, layer == p.layers.begin(), std::span(layer + 1, p.layers.end()));
-      }
+      ReadFieldLayer(p.entry, data, p.object, true, p.changes);
+      for (std::size_t i = 0; i < p.changes.size(); ++i)
+        ReadFieldLayer(p.changes[i], data, p.object, false, std::span(p.changes).subspan(i + 1));
     }
     chain_ = nullptr;
     SetText({});
   }
 
+  // The objects named `name` on `level`: the scene roots, the templates or an object's children.
+  Named FindNamed(const std::vector<int>& level, std::string_view name) const {
+    const NameIndex* index = &level == &scene_.roots       ? &rootNames_
+                             : &level == &scene_.templates ? &templateNames_
+                                                           : nullptr;
+    if (index) {
+      const auto it = index->find(name);
+      return it == index->end() ? Named() : it->second;
+    }
+    Named named;
+    for (int i : level)
+      if (scene_.objects[i].name == name && named.count++ == 0) named.first = i;
+    return named;
+  }
+
+  // Most paths start among the scene roots or the templates, many of each: they are
+  // looked up by name in a table, made once every object is read.
+  void IndexNames(const std::vector<int>& level, NameIndex& index) const {
+    index.clear();
+    for (int i : level) {
+      Named& named = index[scene_.objects[i].name];
+      if (named.count++ == 0) named.first = i;
+    }
+  }
+
   // Reads the fields one layer sets and no later layer changes again: inside an
   // instance, a template's value that the instance replaces is not read.
-  void ReadFieldLayer(const SceneValue& v, ComponentData& data, int object, bool first,
+  void ReadFieldLayer(const FieldLayer& layer, ComponentData& data, int object, bool first,
                       std::span<const FieldLayer> later) {
-    data.fields.reserve(data.fields.size() + v.entries.size());
+    file_ = layer.file;
+    chain_ = layer.chain;
+    const SceneValue& v = *layer.value;
+    // Many components set no field at all: their list stays without a block.
+    if (const std::size_t n = v.entries.size() - (first ? 1 : 0)) data.fields.reserve(data.fields.size() + n);
     for (std::size_t i = 0; i < v.entries.size(); ++i) {
       const std::string& key = v.entries[i].first;  // not a structured binding: the lambda below captures it
       const SceneValue& value = v.entries[i].second;
@@ -1206,10 +1307,15 @@ class SceneReader final : public FieldParseContext {
   const FieldInfo* contextField_ = nullptr;
   std::string context_;
   std::map<std::string, TemplateSource, std::less<>> templateSources_;
-  mutable std::map<std::string, const ClassInfo*, std::less<>> classes_;  // FindClass's answers
-  std::deque<Frame> frames_;      // every instance read, for the paths inside it
+  mutable std::unordered_map<std::string_view, const ClassInfo*> classes_;  // the classes found, by their own names
+  std::deque<Frame> frames_;  // every instance read, for the paths inside it
+  // ReadObject's lists, kept from one object to the next to spare allocations.
+  std::vector<Override> overrides_;
+  std::vector<std::size_t> slots_;
+  std::vector<Work> children_;
   const Frame* chain_ = nullptr;  // the instances the field values being read belong to
-  std::string declaring_;         // the template being read, if any: it cannot contain itself
+  NameIndex rootNames_, templateNames_;
+  std::string declaring_;  // the template being read, if any: it cannot contain itself
 };
 
 }  // namespace

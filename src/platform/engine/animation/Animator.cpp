@@ -243,7 +243,7 @@ FieldValue FieldTraits<AnimatorState>::Parse(const SceneValue& v, FieldParseCont
   field_detail::CheckKeys(v, ctx, {"name", "length", "next", "trigger", "when", "equals", "from"}, "a state");
   const SceneValue* name = v.Find("name");
   if (!name) ctx.Fail(v, "a state needs a 'name'");
-  const std::string stateName = field_detail::ParseString(*name, ctx);
+  std::string stateName = field_detail::ParseString(*name, ctx);
   if (stateName.empty()) ctx.Fail(*name, "a state needs a name");
   double length = 0.0;
   if (const SceneValue* l = v.Find("length")) {
@@ -264,13 +264,17 @@ FieldValue FieldTraits<AnimatorState>::Parse(const SceneValue& v, FieldParseCont
     if (!f->IsList()) ctx.Fail(*f, "'from' is a list of state names");
     for (const auto& item : f->items) from.push_back(field_detail::ParseString(item, ctx));
   }
-  return FieldValue::List{stateName,
-                          length,
-                          OptionalString(v, "next", ctx),
-                          OptionalString(v, "trigger", ctx),
-                          when ? field_detail::ParseString(*when, ctx) : std::string(),
-                          target,
-                          from};
+  // Moved in, not copied as an initializer list would.
+  FieldValue::List out;
+  out.reserve(7);
+  out.emplace_back(std::move(stateName));
+  out.emplace_back(length);
+  out.emplace_back(OptionalString(v, "next", ctx));
+  out.emplace_back(OptionalString(v, "trigger", ctx));
+  out.emplace_back(when ? field_detail::ParseString(*when, ctx) : std::string());
+  out.emplace_back(target);
+  out.emplace_back(std::move(from));
+  return out;
 }
 
 void FieldTraits<AnimatorState>::Assign(AnimatorState& m, const FieldValue& v, const LinkTable&) {
