@@ -412,7 +412,12 @@ TEST_F(MainTest, StatsTellWhereEachFilesWallTimeWent) {
     const double hooks = std::stod(m[8]), other = std::stod(m[9]);
     EXPECT_NEAR(frames / 60.0, simulated, 0.1) << m[0];  // frames at the default 60 a second
     ASSERT_GT(wall, 0.0) << m[0];
-    EXPECT_NEAR(rate, simulated / wall, 0.05 * rate + 1) << m[0];
+    // The figures are printed rounded (simulated to a tenth, wall to a millisecond,
+    // the rate to a whole): the rate lies within what they allow.
+    EXPECT_GE(rate, (simulated - 0.05) / (wall + 0.0005) - 1) << m[0];
+    if (wall > 0.0005) {
+      EXPECT_LE(rate, (simulated + 0.05) / (wall - 0.0005) + 1) << m[0];
+    }
     EXPECT_NEAR(parse + physics + hooks + other, 100.0, 0.3) << m[0];
     EXPECT_GT(physics, 0.0) << m[0];  // the fighters' bodies and hit boxes
     EXPECT_GT(hooks, 0.0) << m[0];

@@ -4,9 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,7 +16,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 #include <yaml.h>
@@ -405,21 +408,33 @@ SceneValue ReadYamlWithGeneralReaders(const std::string& text, const std::string
 }
 
 SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw SceneFileError(fileLabel, {}, "no such file");
-  const auto size = std::filesystem::file_size(file, ec);
-  if (!ec) CheckFileSize(size, fileLabel, limits);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneFileError(fileLabel, {}, "cannot be read");
-  std::string text(ec ? 0 : size, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  // A file that has grown since is read to its end; its size is checked with the text.
-  if (in && in.peek() != std::ifstream::traits_type::eof()) {
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    text += rest.str();
+  // Plain system calls: a stream costs more to open than a small scene file to read.
+  // Not blocking, so that a pipe in a file's place is refused instead of waited on.
+  struct File {
+    int fd;
+    ~File() {
+      if (fd >= 0) ::close(fd);
+    }
+  } in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) {
+    std::error_code ec;
+    throw SceneFileError(fileLabel, {}, std::filesystem::is_regular_file(file, ec) ? "cannot be read" : "no such file");
   }
+  struct stat status {};
+  if (::fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode)) throw SceneFileError(fileLabel, {}, "no such file");
+  CheckFileSize(static_cast<std::size_t>(status.st_size), fileLabel, limits);
+  // A file that has grown since is read to its end; its size is checked with the text.
+  std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t length = 0;
+  while (true) {
+    if (length == text.size()) text.resize(text.size() * 2);
+    const ssize_t got = ::read(in.fd, text.data() + length, text.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw SceneFileError(fileLabel, {}, "cannot be read");
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  text.resize(length);
   return ReadYamlDocument(text, fileLabel, limits);
 }
 
@@ -495,25 +510,27 @@ std::string_view ClassText(const SceneValue& component) {
   return cls && cls->IsScalar() ? std::string_view(cls->scalar) : std::string_view();
 }
 
-// Runs `work(i)` for every i below `count` on a few threads, this one among them.
+constexpr unsigned kSpreadThreads = 8;  // more gain little on the scene files we have
+
+// Runs `work(i, worker)` for every i below `count` on up to kSpreadThreads threads,
+// this one among them; `worker` (below kSpreadThreads) tells the threads apart.
 // `work` throws nothing.
 template <class Work>
 void RunSpread(std::size_t count, Work&& work) {
-  constexpr unsigned kThreads = 8;  // more gain little on the scene files we have
-  const std::size_t threads = std::min<std::size_t>({count, kThreads, std::thread::hardware_concurrency()});
+  const std::size_t threads = std::min<std::size_t>({count, kSpreadThreads, std::thread::hardware_concurrency()});
   std::atomic<std::size_t> next{0};
-  auto run = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
+  auto run = [&](unsigned worker) {
+    for (std::size_t i = next++; i < count; i = next++) work(i, worker);
   };
   std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
+  for (unsigned t = 1; t < threads; ++t) {
     try {
-      helpers.emplace_back(run);
+      helpers.emplace_back(run, t);
     } catch (const std::system_error&) {
       break;  // no thread to be had: fewer do the work
     }
   }
-  run();
+  run(0);
 }
 
 class SceneReader final : public FieldParseContext {
@@ -552,7 +569,6 @@ class SceneReader final : public FieldParseContext {
     struct Included {
       const SceneValue* item;
       std::string name;
-      std::filesystem::path resolved;
       std::string label;
       SceneValue value;
       std::string refusal;       // why the item is refused before its file is read
@@ -560,31 +576,35 @@ class SceneReader final : public FieldParseContext {
     };
     std::vector<Included> files;
     files.reserve(include.items.size());
-    SceneFileResolver resolver(sceneDir);
-    std::exception_ptr refused;  // an item refused before any file after it is looked at
+    std::exception_ptr refused;  // an item that is no text, before any file after it is looked at
     try {
-      for (const SceneValue& item : include.items) {
-        const std::string name = Text(item, "an included file");
-        std::filesystem::path resolved = resolver.Resolve(baseDir, name);
-        // Nothing of a file outside is read, so no message can show its content.
-        if (resolved.empty())
-          Fail(item, fmt::format("included file '{}' must be a relative path that stays inside the scene directory "
-                                 "{} (symbolic links included)",
-                                 name, sceneDir.string()));
-        // Named as the scene file is named: beside it, as written.
-        std::string label = (std::filesystem::path(*files_.front()).parent_path() / name).string();
-        files.push_back({&item, name, std::move(resolved), std::move(label), {}, {}, {}});
-      }
+      for (const SceneValue& item : include.items)
+        files.push_back({&item, Text(item, "an included file"), {}, {}, {}, {}});
     } catch (const SceneFileError&) {
       refused = std::current_exception();
     }
-    RunSpread(files.size(), [&](std::size_t i) {
+    // Each file is resolved where it is read (a resolver for each thread, which
+    // follows a folder's links once for its files).
+    std::vector<SceneFileResolver> resolvers(kSpreadThreads, SceneFileResolver(sceneDir));
+    const std::filesystem::path sceneFolder = std::filesystem::path(*files_.front()).parent_path();
+    RunSpread(files.size(), [&](std::size_t i, unsigned worker) {
       Included& f = files[i];
       try {
+        const std::filesystem::path resolved = resolvers[worker].Resolve(baseDir, f.name);
+        // Nothing of a file outside is read, so no message can show its content.
+        if (resolved.empty()) {
+          f.refusal = fmt::format(
+              "included file '{}' must be a relative path that stays inside the scene directory {} (symbolic links "
+              "included)",
+              f.name, sceneDir.string());
+          return;
+        }
+        // Named as the scene file is named: beside it, as written.
+        f.label = (sceneFolder / f.name).string();
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(f.resolved, ec))
+        if (!std::filesystem::is_regular_file(resolved, ec))
           f.refusal = fmt::format("included file '{}' does not exist ({})", f.name, f.label);
-        else f.value = ReadYamlFile(f.resolved, f.label, limits_);
+        else f.value = ReadYamlFile(resolved, f.label, limits_);
       } catch (...) {
         f.fault = std::current_exception();
       }
