@@ -223,10 +223,9 @@ glm::ivec3 CellAt(const glm::vec3& p, float inv) {
 // ends, whose cube would overflow: the count then saturates.
 std::int64_t CellsBetween(const glm::ivec3& lo, const glm::ivec3& hi) {
   const glm::i64vec3 span = glm::max(glm::i64vec3(hi) - glm::i64vec3(lo) + glm::i64vec3(1), glm::i64vec3(0));
-  const std::int64_t xy = span.x * span.y;
-  if (xy != 0 && span.z > std::numeric_limits<std::int64_t>::max() / xy)
-    return std::numeric_limits<std::int64_t>::max();
-  return xy * span.z;
+  std::int64_t count;
+  if (__builtin_mul_overflow(span.x * span.y, span.z, &count)) return std::numeric_limits<std::int64_t>::max();
+  return count;
 }
 // A cell's bucket among mask + 1 (a power of two).
 std::uint32_t BucketOf(const glm::ivec3& c, std::uint32_t mask) {
