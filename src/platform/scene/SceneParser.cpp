@@ -757,7 +757,7 @@ class SceneReader final : public FieldParseContext {
   EntryKeys ReadKeys(const SceneValue& map, std::initializer_list<EntryKey> allowed) {
     EntryKeys keys;
     for (std::size_t i = 0; i < map.entries.size(); ++i) {
-      const auto& [key, value] = map.entries[i];
+      const std::string& key = map.entries[i].first;  // no structured binding: clang 14 cannot capture one
       const auto known =
           std::find_if(allowed.begin(), allowed.end(), [&](EntryKey a) { return key == kEntryKeyNames[a]; });
       if (known == allowed.end()) {
@@ -765,7 +765,7 @@ class SceneReader final : public FieldParseContext {
         for (EntryKey a : allowed) names.push_back(kEntryKeyNames[a]);
         FailUnknownKey(map, i, names);
       }
-      if (!keys.values[*known]) keys.values[*known] = &value;  // the first, as Find gives
+      if (!keys.values[*known]) keys.values[*known] = &map.entries[i].second;  // the first, as Find gives
     }
     return keys;
   }
