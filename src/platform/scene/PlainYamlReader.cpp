@@ -111,6 +111,10 @@ class Reader {
   void CheckDepth(int depth) const {
     if (depth >= maxDepth_) throw Declined{};
   }
+  // A key this long, from its column to `keyEnd`, is no simple key to the general readers.
+  void CheckKeyLength(const char* keyEnd, int column) const {
+    if (keyEnd - lineStart_ - column > 1000) throw Declined{};
+  }
 
   // A scalar of one line: plain, single- or double-quoted without escapes.
   Scalar ReadScalar(bool flow) {
@@ -197,7 +201,7 @@ class Reader {
     const char* token = p_;
     SkipSpaces();
     if (AtValueIndicator()) {
-      if (token - lineStart_ - column > 1000) throw Declined{};  // a key this long is no simple key
+      CheckKeyLength(token, column);
       return Map(column, depth, std::move(s));
     }
     p_ = token;
@@ -219,7 +223,7 @@ class Reader {
   SceneValue Map(int indent, int depth, Scalar key) {
     CheckDepth(depth);
     const Open open = OpenHere();
-    SourceMark mark = key.mark;
+    const SourceMark mark = key.mark;
     while (true) {
       if (IsNull(key)) throw Declined{};
       ++p_;  // the ':'
@@ -236,7 +240,7 @@ class Reader {
       if (Column() > indent || AtSequenceEntry() || AtFlowStart()) throw Declined{};
       const int column = Column();
       key = ReadScalar(false);
-      if (p_ - lineStart_ - column > 1000) throw Declined{};
+      CheckKeyLength(p_, column);
       SkipSpaces();
       if (!AtValueIndicator()) throw Declined{};
     }

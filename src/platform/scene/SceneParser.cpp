@@ -381,10 +381,6 @@ std::optional<SceneValue> ReadWithLibyaml(const std::string& text, const std::st
   }
 }
 
-}  // namespace
-
-namespace {
-
 void CheckFileSize(std::size_t size, const std::string& fileLabel, const SceneLimits& limits) {
   if (size > limits.maxFileBytes)
     throw SceneFileError(fileLabel, {},
@@ -396,8 +392,7 @@ void CheckFileSize(std::size_t size, const std::string& fileLabel, const SceneLi
 SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits) {
   CheckFileSize(text.size(), fileLabel, limits);
   if (std::optional<SceneValue> plain = ReadPlainYaml(text, limits.maxDepth)) return std::move(*plain);
-  if (std::optional<SceneValue> quick = ReadWithLibyaml(text, fileLabel, limits)) return std::move(*quick);
-  return ReadWithYamlCpp(text, fileLabel, limits);
+  return ReadYamlWithGeneralReaders(text, fileLabel, limits);
 }
 
 SceneValue ReadYamlWithGeneralReaders(const std::string& text, const std::string& fileLabel,

@@ -412,7 +412,6 @@ struct PhysicsWorld::QueryIndex {
 
   glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
-  static std::int64_t CellCount(const glm::ivec3& lo, const glm::ivec3& hi) { return CellsBetween(lo, hi); }
   template <class F>
   static void ForCells(const glm::ivec3& lo, const glm::ivec3& hi, F&& f) {
     for (int x = lo.x; x <= hi.x; ++x)
@@ -450,7 +449,7 @@ struct PhysicsWorld::QueryIndex {
       *it = bucket.back();
       bucket.pop_back();
     });
-    cellItems -= static_cast<std::size_t>(CellCount(e.lo, e.hi));
+    cellItems -= static_cast<std::size_t>(CellsBetween(e.lo, e.hi));
   }
 
   void PlaceAt(int slot, const glm::ivec3& lo, const glm::ivec3& hi) {
@@ -459,7 +458,7 @@ struct PhysicsWorld::QueryIndex {
     e.lo = lo;
     e.hi = hi;
     e.placed = true;
-    const std::int64_t count = CellCount(lo, hi);
+    const std::int64_t count = CellsBetween(lo, hi);
     e.big = count > kMaxCellsPerCollider;
     if (e.big) {
       bigList.push_back(slot);
@@ -550,7 +549,7 @@ struct PhysicsWorld::QueryIndex {
       if (e.collider && e.ref.Get()) {
         glm::ivec3 lo, hi;
         CellsOf(e.collider->WorldShape(), lo, hi);
-        const std::int64_t count = CellCount(lo, hi);
+        const std::int64_t count = CellsBetween(lo, hi);
         if (count <= kMaxCellsPerCollider) taken += static_cast<std::size_t>(count);
       }
     std::uint32_t count = 16;
@@ -821,7 +820,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
   };
   glm::ivec3 lo, hi;
   q.CellsOf(query, lo, hi);
-  if (QueryIndex::CellCount(lo, hi) > static_cast<std::int64_t>(q.live) + 64) {
+  if (CellsBetween(lo, hi) > static_cast<std::int64_t>(q.live) + 64) {
     for (std::size_t slot = 0; slot < q.entries.size(); ++slot)
       if (q.entries[slot].collider) visit(static_cast<int>(slot));
   } else {
