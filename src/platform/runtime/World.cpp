@@ -329,6 +329,11 @@ void World::ActivateSubtree(GameObject& object) {
 
 void World::DeactivateSubtree(GameObject& object) {
   if (!object.activeInHierarchy_) return;
+  ++deactivating_;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{deactivating_};
   SetActiveInHierarchy(object, false);
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
@@ -526,26 +531,51 @@ GameObject* FindDepthFirst(const std::vector<GameObject*>& level, F& match) {
   }
   return nullptr;
 }
+
+// The same walk among objects active in the hierarchy: below an inactive one
+// nothing is active, so its subtree is passed over.
+template <class F>
+GameObject* FindActiveDepthFirst(const std::vector<GameObject*>& level, F& match) {
+  for (GameObject* o : level) {
+    if (!o->ActiveInHierarchy()) continue;
+    if (match(*o)) return o;
+    if (GameObject* found = FindActiveDepthFirst(o->Children(), match)) return found;
+  }
+  return nullptr;
+}
 }  // namespace
 
+template <class F>
+GameObject* World::FindActiveInScene(F& match) const {
+  if (deactivating_ == 0) return FindActiveDepthFirst(roots_, match);
+  // While a subtree is being switched off, the hooks it runs may see objects
+  // still flagged active under one that no longer is.
+  auto activeMatch = [&](const GameObject& o) { return o.ActiveInHierarchy() && match(o); };
+  return FindDepthFirst(roots_, activeMatch);
+}
+
 GameObject* World::Find(std::string_view name) const {
-  auto match = [&](const GameObject& o) { return o.ActiveInHierarchy() && o.name == name; };
-  return FindDepthFirst(roots_, match);
+  auto match = [&](const GameObject& o) { return o.name == name; };
+  return FindActiveInScene(match);
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  auto match = [&](const GameObject& o) { return o.ActiveInHierarchy() && o.tag == tag; };
-  return FindDepthFirst(roots_, match);
+  auto match = [&](const GameObject& o) { return o.tag == tag; };
+  return FindActiveInScene(match);
 }
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   auto match = [&](const GameObject& o) {
-    if (o.ActiveInHierarchy() && o.tag == tag) out.push_back(const_cast<GameObject*>(&o));
+    if (o.tag == tag) out.push_back(const_cast<GameObject*>(&o));
     return false;
   };
-  FindDepthFirst(roots_, match);
+  FindActiveInScene(match);
   return out;
+}
+
+GameObject* World::FindActive(const std::function<bool(const GameObject&)>& match) const {
+  return FindActiveInScene(match);
 }
 
 std::vector<GameObject*> World::AllObjects() const {

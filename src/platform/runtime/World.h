@@ -108,6 +108,8 @@ class World {
   static PathWalk WalkPath(const GameObject& from, std::string_view relative);
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  // The first object active in the hierarchy, in scene order, that matches.
+  GameObject* FindActive(const std::function<bool(const GameObject&)>& match) const;
   // Every scene object (not templates) in scene order, active or not.
   std::vector<GameObject*> AllObjects() const;
   template <class T>
@@ -232,6 +234,8 @@ class World {
   void Unlink(GameObject& object);
   void ActivateSubtree(GameObject& object);
   void DeactivateSubtree(GameObject& object);
+  template <class F>
+  GameObject* FindActiveInScene(F& match) const;
   // Without reusing the slots only when the world ends.
   void UnloadScene(bool reuseSlots = true);
   void DestroyOwned();
@@ -288,6 +292,7 @@ class World {
   GameTime time_;
   double physicsOwed_ = 0.0;
   std::uint64_t frame_ = 0;
+  int deactivating_ = 0;  // depth of DeactivateSubtree calls under way
   bool inFrame_ = false;  // from the frame's first hook to its destroys
   float listenerVolume_ = 1.0f;
   struct Random;  // the engine behind RandomRange, kept out of this header

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ class Seal : public Component, public Barks {
   CB_COMPONENT(Seal)
 };
 CB_DEFINE_COMPONENT(Seal)
+
+// Runs what the test gives it when its object is switched off.
+class OnSwitchOff : public Component {
+  CB_COMPONENT(OnSwitchOff)
+ public:
+  std::function<void()> run;
+  void OnDeactivated() override {
+    if (run) run();
+  }
+};
+CB_DEFINE_COMPONENT(OnSwitchOff)
 
 // Whatever class a component is asked for as, the answer is the one RTTI gives,
 // also the second time (answers are kept per class).
@@ -95,6 +107,20 @@ TEST_F(WorldFindTest, LooksUpGoInSceneOrderAndSkipInactiveObjects) {
   EXPECT_EQ(world.FindWithTag("T"), e);
   EXPECT_EQ(world.Find("C"), f);
   EXPECT_EQ(world.FindWithTag("Nothing"), nullptr);
+}
+
+// While A is being switched off, its own hooks run before its children are:
+// the look-ups then still see C and D, as a walk of every object's flag does.
+TEST_F(WorldFindTest, LooksUpInAHookOfASubtreeBeingSwitchedOffSeeItsChildrenStillOn) {
+  std::vector<GameObject*> seen;
+  a->AddComponent<OnSwitchOff>().run = [&] {
+    seen = world.FindAllWithTag("T");
+    seen.push_back(world.Find("D"));
+  };
+  a->SetActive(false);
+  EXPECT_EQ(seen, (std::vector<GameObject*>{c, d, e, d}));
+  EXPECT_EQ(world.FindAllWithTag("T"), (std::vector<GameObject*>{e}));
+  EXPECT_EQ(world.Find("D"), nullptr);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@ namespace cb {
 CB_DEFINE_COMPONENT(AudioListener)
 
 AudioListener* AudioListener::Active(const World& world) {
-  for (GameObject* o : world.AllObjects()) {
-    if (!o->ActiveInHierarchy()) continue;
-    for (AudioListener* l : o->GetComponents<AudioListener>())
-      if (l->Enabled()) return l;
-  }
-  return nullptr;
+  AudioListener* found = nullptr;
+  world.FindActive([&](const GameObject& o) {
+    for (const auto& c : o.Components())
+      if (auto* l = ComponentCast<AudioListener>(c.get()); l && l->Enabled()) {
+        found = l;
+        return true;
+      }
+    return false;
+  });
+  return found;
 }
 
 }  // namespace cb
