@@ -25,13 +25,17 @@ void Animator::Describe(ClassBuilder<Animator>& b) {
 
 // --- parameters --------------------------------------------------------------
 
+// A controller has a handful of parameters, set and read by name every frame: a
+// look through a short list beats hashing the name.
 const Animator::Param* Animator::FindParam(std::string_view name) const {
-  auto it = params_.find(std::string(name));
-  return it == params_.end() ? nullptr : &it->second;
+  for (const auto& [key, param] : params_)
+    if (key == name) return &param;
+  return nullptr;
 }
 
 Animator::Param& Animator::ParamFor(std::string_view name, ParamKind kind) {
-  Param& p = params_[std::string(name)];
+  auto it = std::find_if(params_.begin(), params_.end(), [&](const auto& entry) { return entry.first == name; });
+  Param& p = it != params_.end() ? it->second : params_.emplace_back(std::string(name), Param{}).second;
   p.kind = kind;
   return p;
 }

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/reflect/FieldTraits.h"
@@ -120,7 +120,7 @@ class Animator : public Component {
   void FireDue();
   void FireEvent(const AnimatorEvent& event);
 
-  std::unordered_map<std::string, Param> params_;
+  std::vector<std::pair<std::string, Param>> params_;
   std::string current_;
   bool started_ = false;
   bool restartPending_ = false;  // enabled or activated: the default state starts at the next frame
