@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -108,7 +109,7 @@ Contact BoxBox(const ColliderShape& a, const ColliderShape& b, bool needPoint) {
   float best = std::numeric_limits<float>::infinity();
   glm::vec3 bestAxis(0.0f, 1.0f, 0.0f);
   bool bestIsFace = true;
-  auto test = [&](glm::vec3 axis, bool face) {
+  auto test = [&](glm::vec3 axis, bool face) __attribute__((always_inline)) {
     const float len = glm::length(axis);
     if (len < 1e-5f) return;  // parallel edges: covered by the face axes
     axis /= len;
@@ -1080,8 +1081,15 @@ void Deliver(World& world, const Ref<Collider>& selfRef, const Ref<Collider>& ot
              const Call& call) {
   Collider* self = selfRef.Get();
   if (!self || !otherRef.Get()) return;
-  std::vector<ComponentRef> targets;
-  for (const auto& c : self->gameObject().Components()) targets.emplace_back(c.get());
+  // The components as they are now (hooks may add some), on the stack for most objects.
+  const auto& components = self->gameObject().Components();
+  const std::size_t n = components.size();
+  constexpr std::size_t kOnStack = 16;
+  ComponentRef onStack[kOnStack];
+  std::vector<ComponentRef> onHeap;
+  if (n > kOnStack) onHeap.resize(n);
+  const std::span<ComponentRef> targets(n > kOnStack ? onHeap.data() : onStack, n);
+  for (std::size_t k = 0; k < n; ++k) targets[k] = ComponentRef(components[k].get());
   for (const ComponentRef& ref : targets) {
     Component* c = ref.Get();
     Collider* s = selfRef.Get();
@@ -1102,9 +1110,10 @@ void PhysicsWorld::DispatchVolumes(std::vector<PairState>& current) {
     Event event;
     Ref<Collider> a, b;
   };
-  std::vector<Pending> events;
-  std::size_t p = 0, c = 0;
   const std::vector<PairState>& previous = volumePairs_;
+  std::vector<Pending> events;
+  events.reserve(previous.size() + current.size());
+  std::size_t p = 0, c = 0;
   while (p < previous.size() || c < current.size()) {
     if (c == current.size() ||
         (p < previous.size() && KeyLess(previous[p].lo, previous[p].hi, current[c].lo, current[c].hi))) {
