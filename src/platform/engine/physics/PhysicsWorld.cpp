@@ -113,11 +113,16 @@ Contact BoxBox(const ColliderShape& a, const ColliderShape& b, bool needPoint) {
     const float len = glm::length(axis);
     if (len < 1e-5f) return;  // parallel edges: covered by the face axes
     axis /= len;
-    float ra = 0.0f, rb = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-      ra += a.half[k] * std::abs(glm::dot(a.axes[k], axis));
-      rb += b.half[k] * std::abs(glm::dot(b.axes[k], axis));
-    }
+    // The box's reach along the axis (the half sizes named, not indexed: a loop over
+    // them was left as a loop with a branch per index).
+    auto reach = [&](const ColliderShape& box) {
+      float r = 0.0f;
+      r += box.half.x * std::abs(glm::dot(box.axes[0], axis));
+      r += box.half.y * std::abs(glm::dot(box.axes[1], axis));
+      r += box.half.z * std::abs(glm::dot(box.axes[2], axis));
+      return r;
+    };
+    const float ra = reach(a), rb = reach(b);
     const float dist = glm::dot(t, axis);
     const float overlap = ra + rb - std::abs(dist);
     // Prefer face axes when an edge axis is barely better: resting boxes push out
