@@ -678,7 +678,7 @@ void PhysicsWorld::BuildIndex() {
   if (layoutChanged_) {
     live_.clear();
     for (const Ref<Collider>& ref : colliders_) live_.push_back(ref.Get());
-    sweepOrder_.clear();
+    sweep_.clear();
   }
   const std::size_t n = live_.size();
   shapes_.resize(n);
@@ -891,28 +891,27 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
   if (n <= kTestAllPairsUpTo) {
     // The colliders by their bounds' lowest x, an order that changes little from
     // step to step. Bounds not a number on x overlap nothing: they go last.
-    std::vector<int>& order = sweepOrder_;
-    if (order.size() != n) {
-      order.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::vector<SweepEntry>& sweep = sweep_;
+    if (sweep.size() != n) {
+      sweep.resize(n);
+      for (std::size_t i = 0; i < n; ++i) sweep[i].i = static_cast<int>(i);
     }
-    auto lowest = [&](int i) {
-      const float x = shapes_[i].min.x;
-      return std::isnan(x) ? std::numeric_limits<float>::infinity() : x;
-    };
+    for (SweepEntry& e : sweep) {
+      e.x = shapes_[e.i].min.x;
+      if (std::isnan(e.x)) e.x = std::numeric_limits<float>::infinity();
+    }
     for (std::size_t k = 1; k < n; ++k) {
-      const int i = order[k];
-      const float x = lowest(i);
+      const SweepEntry e = sweep[k];
       std::size_t at = k;
-      for (; at > 0 && lowest(order[at - 1]) > x; --at) order[at] = order[at - 1];
-      order[at] = i;
+      for (; at > 0 && sweep[at - 1].x > e.x; --at) sweep[at] = sweep[at - 1];
+      sweep[at] = e;
     }
     for (std::size_t k = 0; k < n; ++k) {
-      const int i = order[k];
+      const int i = sweep[k].i;
       if (!part[i] || g.big[i]) continue;
       const ColliderShape& a = shapes_[i];
-      for (std::size_t m = k + 1; m < n && !(shapes_[order[m]].min.x > a.max.x); ++m) {
-        const int j = order[m];
+      for (std::size_t m = k + 1; m < n && !(sweep[m].x > a.max.x); ++m) {
+        const int j = sweep[m].i;
         if (part[j] && !g.big[j] && BoundsOverlap(a, shapes_[j]) && relevant(i, j)) {
           const int first = std::min(i, j), second = std::max(i, j);
           keyed.push_back({first, g.FirstMeeting(first, second), second});
@@ -1005,12 +1004,11 @@ void PhysicsWorld::PhysicsStep(double step) {
   std::vector<KnownOverlap>& next = nextOverlaps_;
   next.clear();
   auto overlapOf = [&](const Candidate& p, bool needPoint) {
-    KnownOverlap k{live_[p.i]->physicsOrder_,
-                   live_[p.j]->physicsOrder_,
-                   shapeStamps_[p.i],
-                   shapeStamps_[p.j],
-                   needPoint,
-                   Contact{}};
+    KnownOverlap k;
+    k.lo = live_[p.i]->physicsOrder_;
+    k.hi = live_[p.j]->physicsOrder_;
+    k.changesLo = shapeStamps_[p.i];
+    k.changesHi = shapeStamps_[p.j];
     auto it = std::lower_bound(known.begin(), known.end(), k, [](const KnownOverlap& x, const KnownOverlap& y) {
       return KeyLess(x.lo, x.hi, y.lo, y.hi);
     });
@@ -1019,6 +1017,7 @@ void PhysicsWorld::PhysicsStep(double step) {
       k.withPoint = it->withPoint;
       k.contact = it->contact;
     } else {
+      k.withPoint = needPoint;
       k.contact = Overlap(shapes_[p.i], shapes_[p.j], needPoint);
     }
     next.push_back(k);

@@ -143,7 +143,11 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   std::vector<std::uint32_t> pushedAt_;  // by step body: the step's push count at its last push
   std::uint32_t pushes_ = 0;
   std::vector<KeyedPair> keyedPairs_;
-  std::vector<int> sweepOrder_;  // colliders by their bounds' lowest x, nearly sorted from the last step
+  struct SweepEntry {
+    float x;  // the lowest x of the collider's bounds
+    int i;
+  };
+  std::vector<SweepEntry> sweep_;                           // by x, nearly sorted from the last step
   std::vector<KnownOverlap> knownOverlaps_, nextOverlaps_;  // sorted by (lo, hi)
   std::vector<std::uint32_t> stamp_;                        // FindPairs' marks, by collider
   std::uint32_t stampNow_ = 0;
