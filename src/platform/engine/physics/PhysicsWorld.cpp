@@ -211,9 +211,9 @@ bool InMask(const Collider& c, int layerMask) {
 }
 
 constexpr int kCoordLimit = 1 << 20;
-// Up to this many colliders the step tests every pair instead of filling the
+// Up to this many colliders the step sweeps them along x instead of filling the
 // step grid's buckets.
-constexpr std::size_t kTestAllPairsUpTo = 64;
+constexpr std::size_t kSweepUpTo = 64;
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
 // The cell of a point in a grid of cells 1 / inv wide, each coordinate clamped
@@ -687,7 +687,7 @@ void PhysicsWorld::BuildIndex() {
     shapes_[i] = live_[i]->WorldShape();
     shapeStamps_[i] = live_[i]->shapeChanges_;
   }
-  grid_->Build(shapes_, n > kTestAllPairsUpTo);
+  grid_->Build(shapes_, n > kSweepUpTo);
 }
 
 void PhysicsWorld::AssignBodies() {
@@ -888,7 +888,7 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
   // with many the walk is made over the filled buckets.
   std::vector<KeyedPair>& keyed = keyedPairs_;
   keyed.clear();
-  if (n <= kTestAllPairsUpTo) {
+  if (n <= kSweepUpTo) {
     // The colliders by their bounds' lowest x, an order that changes little from
     // step to step. Bounds not a number on x overlap nothing: they go last.
     std::vector<SweepEntry>& sweep = sweep_;

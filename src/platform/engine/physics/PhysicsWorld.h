@@ -100,6 +100,10 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   struct KeyedPair {
     int i, meeting, j;  // meeting: where the walk of i's cells meets j first
   };
+  struct SweepEntry {
+    float x;  // the lowest x of the collider's bounds
+    int i;
+  };
   struct Solid;
   struct KnownOverlap;
   struct Grid;
@@ -143,10 +147,6 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   std::vector<std::uint32_t> pushedAt_;  // by step body: the step's push count at its last push
   std::uint32_t pushes_ = 0;
   std::vector<KeyedPair> keyedPairs_;
-  struct SweepEntry {
-    float x;  // the lowest x of the collider's bounds
-    int i;
-  };
   std::vector<SweepEntry> sweep_;                           // by x, nearly sorted from the last step
   std::vector<KnownOverlap> knownOverlaps_, nextOverlaps_;  // sorted by (lo, hi)
   std::vector<std::uint32_t> stamp_;                        // FindPairs' marks, by collider
