@@ -23,9 +23,8 @@ ColliderShape BoxCollider::ComputeWorldShape() const {
   s.center = o.Position() + rotation * center;
   s.axes = glm::mat3_cast(rotation);
   s.half = glm::abs(size) * 0.5f;
-  glm::vec3 extent(0.0f);
-  for (int axis = 0; axis < 3; ++axis)
-    for (int k = 0; k < 3; ++k) extent[axis] += std::abs(s.axes[k][axis]) * s.half[k];
+  const glm::vec3 extent = glm::vec3(0.0f) + glm::abs(s.axes[0]) * s.half.x + glm::abs(s.axes[1]) * s.half.y +
+                           glm::abs(s.axes[2]) * s.half.z;
   s.min = s.center - extent;
   s.max = s.center + extent;
   return s;

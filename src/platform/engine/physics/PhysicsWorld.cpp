@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -101,21 +102,27 @@ glm::vec3 SupportFeature(const ColliderShape& box, const glm::vec3& dir) {
   return sum / static_cast<float>(count);
 }
 
-Contact BoxBox(const ColliderShape& a, const ColliderShape& b) {
+// Without needPoint only the depth and normal are found.
+Contact BoxBox(const ColliderShape& a, const ColliderShape& b, bool needPoint) {
   Contact c;
   const glm::vec3 t = b.center - a.center;
   float best = std::numeric_limits<float>::infinity();
   glm::vec3 bestAxis(0.0f, 1.0f, 0.0f);
   bool bestIsFace = true;
-  auto test = [&](glm::vec3 axis, bool face) {
+  auto test = [&](glm::vec3 axis, bool face) __attribute__((always_inline)) {
     const float len = glm::length(axis);
     if (len < 1e-5f) return;  // parallel edges: covered by the face axes
     axis /= len;
-    float ra = 0.0f, rb = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-      ra += a.half[k] * std::abs(glm::dot(a.axes[k], axis));
-      rb += b.half[k] * std::abs(glm::dot(b.axes[k], axis));
-    }
+    // The box's reach along the axis (the half sizes named, not indexed: a loop over
+    // them was left as a loop with a branch per index).
+    auto reach = [&](const ColliderShape& box) {
+      float r = 0.0f;
+      r += box.half.x * std::abs(glm::dot(box.axes[0], axis));
+      r += box.half.y * std::abs(glm::dot(box.axes[1], axis));
+      r += box.half.z * std::abs(glm::dot(box.axes[2], axis));
+      return r;
+    };
+    const float ra = reach(a), rb = reach(b);
     const float dist = glm::dot(t, axis);
     const float overlap = ra + rb - std::abs(dist);
     // Prefer face axes when an edge axis is barely better: resting boxes push out
@@ -133,6 +140,7 @@ Contact BoxBox(const ColliderShape& a, const ColliderShape& b) {
     for (int j = 0; j < 3; ++j) test(glm::cross(a.axes[i], b.axes[j]), false);
   c.depth = best;
   c.normal = bestAxis;
+  if (!needPoint) return c;
   // The contact point: whichever touching feature lies in (or nearest) the other box.
   const glm::vec3 fa = SupportFeature(a, c.normal);
   const glm::vec3 qa = ClosestPointOnShape(b, fa);
@@ -142,7 +150,7 @@ Contact BoxBox(const ColliderShape& a, const ColliderShape& b) {
   return c;
 }
 
-Contact Overlap(const ColliderShape& a, const ColliderShape& b) {
+Contact Overlap(const ColliderShape& a, const ColliderShape& b, bool needPoint = true) {
   if (a.kind == Kind::Sphere && b.kind == Kind::Sphere) return SphereSphere(a, b);
   if (a.kind == Kind::Sphere) return SphereBox(a, b);
   if (b.kind == Kind::Sphere) {
@@ -150,7 +158,7 @@ Contact Overlap(const ColliderShape& a, const ColliderShape& b) {
     c.normal = -c.normal;
     return c;
   }
-  return BoxBox(a, b);
+  return BoxBox(a, b, needPoint);
 }
 
 // The entry distance of a ray (unit direction) into the shape, within maxDistance.
@@ -203,9 +211,9 @@ bool InMask(const Collider& c, int layerMask) {
 }
 
 constexpr int kCoordLimit = 1 << 20;
-// Up to this many colliders the step tests every pair instead of filling the
+// Up to this many colliders the step sweeps them along x instead of filling the
 // step grid's buckets.
-constexpr std::size_t kTestAllPairsUpTo = 64;
+constexpr std::size_t kSweepUpTo = 64;
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
 // The cell of a point in a grid of cells 1 / inv wide, each coordinate clamped
@@ -234,6 +242,10 @@ std::uint32_t BucketOf(const glm::ivec3& c, std::uint32_t mask) {
          mask;
 }
 
+bool KeyLess(std::uint64_t alo, std::uint64_t ahi, std::uint64_t blo, std::uint64_t bhi) {
+  return alo != blo ? alo < blo : ahi < bhi;
+}
+
 }  // namespace
 
 // A solid pair that sank in, with its contact as last found and the push count
@@ -242,6 +254,15 @@ struct PhysicsWorld::Solid {
   Candidate pair;
   Contact contact;
   std::uint32_t at = 0;
+};
+
+// A pair's overlap as found at a step, with both colliders' counts of shape
+// changes then: while neither changed, the overlap is the same.
+struct PhysicsWorld::KnownOverlap {
+  std::uint64_t lo = 0, hi = 0;
+  std::uint32_t changesLo = 0, changesHi = 0;
+  bool withPoint = false;
+  Contact contact;
 };
 
 // ---------------------------------------------------------------------------
@@ -264,8 +285,9 @@ struct PhysicsWorld::Grid {
   std::vector<int> items;
   std::vector<float> extents;         // Build's scratch
   std::vector<std::uint32_t> cursor;  // Build's scratch
-  // The bounds lo and hi were found for, at inv: most shapes keep theirs from step to step.
+  // The bounds lo, hi and cells were found for, at inv: most shapes keep theirs from step to step.
   std::vector<glm::vec3> seenMin, seenMax;
+  std::vector<std::int64_t> cells;  // by shape: the count of cells from lo to hi
   float seenInv = 0.0f;
 
   glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
@@ -318,29 +340,29 @@ struct PhysicsWorld::Grid {
       seenMax.clear();
       seenInv = inv;
     }
+    const std::size_t seen = seenMin.size();
     lo.resize(n);
     hi.resize(n);
+    cells.resize(n);
+    seenMin.resize(n);
+    seenMax.resize(n);
     big.assign(n, 0);
     bigList.clear();
     std::int64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i >= seenMin.size() || shapes[i].min != seenMin[i] || shapes[i].max != seenMax[i]) {
+      if (i >= seen || shapes[i].min != seenMin[i] || shapes[i].max != seenMax[i]) {
         lo[i] = CellOf(shapes[i].min);
         hi[i] = CellOf(shapes[i].max);
+        cells[i] = CellsBetween(lo[i], hi[i]);
+        seenMin[i] = shapes[i].min;
+        seenMax[i] = shapes[i].max;
       }
-      const std::int64_t count = CellsBetween(lo[i], hi[i]);
-      if (count > kMaxCellsPerCollider) {
+      if (cells[i] > kMaxCellsPerCollider) {
         big[i] = 1;
         bigList.push_back(static_cast<int>(i));
       } else {
-        total += count;
+        total += cells[i];
       }
-    }
-    seenMin.resize(n);
-    seenMax.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      seenMin[i] = shapes[i].min;
-      seenMax[i] = shapes[i].max;
     }
     std::uint32_t buckets = 16;
     while (buckets < 2 * total) buckets <<= 1;
@@ -600,6 +622,7 @@ void PhysicsWorld::Add(Collider& collider) {
   if (collider.physicsOrder_ != 0) return;
   collider.physicsOrder_ = nextOrder_++;
   colliders_.emplace_back(&collider);
+  layoutChanged_ = true;
   query_->Register(collider);
   GameObject& object = collider.gameObject();
   assert((!object.GetPlacementWatcher() || object.GetPlacementWatcher() == this) &&
@@ -637,6 +660,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
   if (body.registered_) return;
   body.registered_ = true;
   bodies_.emplace_back(&body);
+  layoutChanged_ = true;
 }
 
 void PhysicsWorld::Add(NavMeshAgent& agent) { agents_.emplace_back(&agent); }
@@ -648,20 +672,28 @@ static void Prune(std::vector<Ref<T>>& list) {
 }
 
 void PhysicsWorld::BuildIndex() {
+  const std::size_t known = colliders_.size();
   Prune(colliders_);
-  live_.clear();
-  shapes_.clear();
-  live_.reserve(colliders_.size());
-  shapes_.reserve(colliders_.size());
-  for (const Ref<Collider>& ref : colliders_) {
-    Collider* c = ref.Get();
-    live_.push_back(c);
-    shapes_.push_back(c->WorldShape());
+  if (colliders_.size() != known || world_.StructureVersion() != layoutStructure_) layoutChanged_ = true;
+  if (layoutChanged_) {
+    live_.clear();
+    for (const Ref<Collider>& ref : colliders_) live_.push_back(ref.Get());
+    sweep_.clear();
   }
-  grid_->Build(shapes_, live_.size() > kTestAllPairsUpTo);
+  const std::size_t n = live_.size();
+  shapes_.resize(n);
+  shapeStamps_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    shapes_[i] = live_[i]->WorldShape();
+    shapeStamps_[i] = live_[i]->shapeChanges_;
+  }
+  grid_->Build(shapes_, n > kSweepUpTo);
 }
 
 void PhysicsWorld::AssignBodies() {
+  if (!layoutChanged_) return;
+  layoutChanged_ = false;  // a body met below sets it again: the next step lists everything once more
+  layoutStructure_ = world_.StructureVersion();
   Prune(bodies_);
   stepBodies_.clear();
   for (const Ref<Rigidbody>& ref : bodies_) {
@@ -852,18 +884,38 @@ void PhysicsWorld::FindPairs(std::vector<Candidate>& out) {
   // Pairs of colliders of ordinary size whose bounds overlap, in the order in
   // which a walk of the step grid's cells (each collider's cells in turn, each
   // bucket in creation order) meets them, which the push-out depends on. With few
-  // colliders every pair is tested and the pairs sorted into that order; with many
-  // the walk is made over the filled buckets.
+  // colliders the pairs are found by a sweep along x and sorted into that order;
+  // with many the walk is made over the filled buckets.
   std::vector<KeyedPair>& keyed = keyedPairs_;
   keyed.clear();
-  auto add = [&](int i, int j) { keyed.push_back({i, g.FirstMeeting(i, j), j}); };
-  if (n <= kTestAllPairsUpTo) {
-    for (std::size_t si = 0; si < n; ++si) {
-      const int i = static_cast<int>(si);
+  if (n <= kSweepUpTo) {
+    // The colliders by their bounds' lowest x, an order that changes little from
+    // step to step. Bounds not a number on x overlap nothing: they go last.
+    std::vector<SweepEntry>& sweep = sweep_;
+    if (sweep.size() != n) {
+      sweep.resize(n);
+      for (std::size_t i = 0; i < n; ++i) sweep[i].i = static_cast<int>(i);
+    }
+    for (SweepEntry& e : sweep) {
+      e.x = shapes_[e.i].min.x;
+      if (std::isnan(e.x)) e.x = std::numeric_limits<float>::infinity();
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+      const SweepEntry e = sweep[k];
+      std::size_t at = k;
+      for (; at > 0 && sweep[at - 1].x > e.x; --at) sweep[at] = sweep[at - 1];
+      sweep[at] = e;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const int i = sweep[k].i;
       if (!part[i] || g.big[i]) continue;
-      for (std::size_t sj = si + 1; sj < n; ++sj) {
-        const int j = static_cast<int>(sj);
-        if (part[j] && !g.big[j] && BoundsOverlap(shapes_[i], shapes_[j]) && relevant(i, j)) add(i, j);
+      const ColliderShape& a = shapes_[i];
+      for (std::size_t m = k + 1; m < n && !(sweep[m].x > a.max.x); ++m) {
+        const int j = sweep[m].i;
+        if (part[j] && !g.big[j] && BoundsOverlap(a, shapes_[j]) && relevant(i, j)) {
+          const int first = std::min(i, j), second = std::max(i, j);
+          keyed.push_back({first, g.FirstMeeting(first, second), second});
+        }
       }
     }
   } else {
@@ -912,7 +964,9 @@ void PhysicsWorld::MoveBody(int body, const glm::vec3& by) {
 
 void PhysicsWorld::PhysicsStep(double step) {
   const float dt = static_cast<float>(step);
+  const std::size_t bodyCount = bodies_.size();
   Prune(bodies_);
+  if (bodies_.size() != bodyCount) layoutChanged_ = true;
   for (std::size_t k = 0; k < bodies_.size(); ++k) {
     Rigidbody* b = bodies_[k].Get();
     if (b && b->gameObject().ActiveInHierarchy()) b->Integrate(gravity, dt);
@@ -938,12 +992,44 @@ void PhysicsWorld::PhysicsStep(double step) {
   solid.clear();
   pushedAt_.assign(stepBodies_.size(), 0);
   pushes_ = 0;
+  // A pair's overlap is found again only when one of its shapes changed since the
+  // last step. Only a contact that begins needs its point (see DispatchContacts).
+  auto touchedBefore = [&](std::uint64_t lo, std::uint64_t hi) {
+    auto it = std::lower_bound(
+        contactPairs_.begin(), contactPairs_.end(), std::pair(lo, hi),
+        [](const PairState& x, const auto& key) { return KeyLess(x.lo, x.hi, key.first, key.second); });
+    return it != contactPairs_.end() && it->lo == lo && it->hi == hi;
+  };
+  const std::vector<KnownOverlap>& known = knownOverlaps_;
+  std::vector<KnownOverlap>& next = nextOverlaps_;
+  next.clear();
+  auto overlapOf = [&](const Candidate& p, bool needPoint) {
+    KnownOverlap k;
+    k.lo = live_[p.i]->physicsOrder_;
+    k.hi = live_[p.j]->physicsOrder_;
+    k.changesLo = shapeStamps_[p.i];
+    k.changesHi = shapeStamps_[p.j];
+    auto it = std::lower_bound(known.begin(), known.end(), k, [](const KnownOverlap& x, const KnownOverlap& y) {
+      return KeyLess(x.lo, x.hi, y.lo, y.hi);
+    });
+    if (it != known.end() && it->lo == k.lo && it->hi == k.hi && it->changesLo == k.changesLo &&
+        it->changesHi == k.changesHi && (it->withPoint || !needPoint)) {
+      k.withPoint = it->withPoint;
+      k.contact = it->contact;
+    } else {
+      k.withPoint = needPoint;
+      k.contact = Overlap(shapes_[p.i], shapes_[p.j], needPoint);
+    }
+    next.push_back(k);
+    return k.contact;
+  };
   for (const Candidate& p : candidates) {
     Collider* a = live_[p.i];
     Collider* b = live_[p.j];
-    const Contact c = Overlap(shapes_[p.i], shapes_[p.j]);
+    const bool volume = a->isTrigger || b->isTrigger;
+    const Contact c = overlapOf(p, !volume && !touchedBefore(a->physicsOrder_, b->physicsOrder_));
     PairState s{a->physicsOrder_, b->physicsOrder_, Ref<Collider>(a), Ref<Collider>(b)};
-    if (a->isTrigger || b->isTrigger) {
+    if (volume) {
       if (c.depth >= 0.0f) volumes.push_back(s);
       continue;
     }
@@ -956,6 +1042,9 @@ void PhysicsWorld::PhysicsStep(double step) {
     }
     if (c.depth > 0.0f && (dynamicAt(p.i) || dynamicAt(p.j))) solid.push_back({p, c, 0});
   }
+  std::sort(next.begin(), next.end(),
+            [](const KnownOverlap& x, const KnownOverlap& y) { return KeyLess(x.lo, x.hi, y.lo, y.hi); });
+  knownOverlaps_.swap(next);
 
   // Push dynamic bodies out of what they sank into and take away the velocity
   // that drives them in. A second pass settles bodies pushed into a neighbour.
@@ -964,7 +1053,7 @@ void PhysicsWorld::PhysicsStep(double step) {
       const Candidate& p = s.pair;
       auto pushedSince = [&](int i) { return bodyOf_[i] >= 0 && pushedAt_[bodyOf_[i]] > s.at; };
       if (pushedSince(p.i) || pushedSince(p.j)) {
-        s.contact = Overlap(shapes_[p.i], shapes_[p.j]);
+        s.contact = Overlap(shapes_[p.i], shapes_[p.j], false);
         s.at = pushes_;
       }
       const Contact& c = s.contact;
@@ -989,9 +1078,6 @@ void PhysicsWorld::PhysicsStep(double step) {
 }
 
 namespace {
-bool KeyLess(std::uint64_t alo, std::uint64_t ahi, std::uint64_t blo, std::uint64_t bhi) {
-  return alo != blo ? alo < blo : ahi < bhi;
-}
 
 // Runs a hook on every enabled component of `self`'s object, while both colliders live.
 template <class Call>  // void(Component&, Collider& self, Collider& other)
@@ -999,8 +1085,15 @@ void Deliver(World& world, const Ref<Collider>& selfRef, const Ref<Collider>& ot
              const Call& call) {
   Collider* self = selfRef.Get();
   if (!self || !otherRef.Get()) return;
-  std::vector<ComponentRef> targets;
-  for (const auto& c : self->gameObject().Components()) targets.emplace_back(c.get());
+  // The components as they are now (hooks may add some), on the stack for most objects.
+  const auto& components = self->gameObject().Components();
+  const std::size_t n = components.size();
+  constexpr std::size_t kOnStack = 16;
+  ComponentRef onStack[kOnStack];
+  std::vector<ComponentRef> onHeap;
+  if (n > kOnStack) onHeap.resize(n);
+  const std::span<ComponentRef> targets(n > kOnStack ? onHeap.data() : onStack, n);
+  for (std::size_t k = 0; k < n; ++k) targets[k] = ComponentRef(components[k].get());
   for (const ComponentRef& ref : targets) {
     Component* c = ref.Get();
     Collider* s = selfRef.Get();
@@ -1021,9 +1114,10 @@ void PhysicsWorld::DispatchVolumes(std::vector<PairState>& current) {
     Event event;
     Ref<Collider> a, b;
   };
-  std::vector<Pending> events;
-  std::size_t p = 0, c = 0;
   const std::vector<PairState>& previous = volumePairs_;
+  std::vector<Pending> events;
+  events.reserve(previous.size() + current.size());
+  std::size_t p = 0, c = 0;
   while (p < previous.size() || c < current.size()) {
     if (c == current.size() ||
         (p < previous.size() && KeyLess(previous[p].lo, previous[p].hi, current[c].lo, current[c].hi))) {
@@ -1115,6 +1209,8 @@ void PhysicsWorld::SceneUnloaded() {
   contactPairs_.clear();
   volumes_.clear();
   contacts_.clear();
+  knownOverlaps_.clear();
+  layoutChanged_ = true;
   query_->Clear();
   querySweep_ = true;
 }

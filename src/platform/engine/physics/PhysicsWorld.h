@@ -100,7 +100,12 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   struct KeyedPair {
     int i, meeting, j;  // meeting: where the walk of i's cells meets j first
   };
+  struct SweepEntry {
+    float x;  // the lowest x of the collider's bounds
+    int i;
+  };
   struct Solid;
+  struct KnownOverlap;
   struct Grid;
   struct QueryIndex;
 
@@ -120,10 +125,15 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   std::vector<Ref<NavMeshAgent>> agents_;
   std::vector<Ref<WaypointFollower>> followers_;
 
-  // The index: live colliders and their shapes, in creation order.
+  // The index: live colliders and their shapes, in creation order. The lists of
+  // colliders and bodies are kept from step to step until a collider or body comes
+  // or goes or the world's structure (parents, components) changes.
   std::vector<Collider*> live_;
   std::vector<ColliderShape> shapes_;
-  std::vector<int> bodyOf_;  // index in stepBodies_, or -1
+  std::vector<std::uint32_t> shapeStamps_;  // each collider's count of shape changes when shapes_ took it
+  bool layoutChanged_ = true;
+  std::uint64_t layoutStructure_ = 0;  // the world's structure version the lists were made at
+  std::vector<int> bodyOf_;            // index in stepBodies_, or -1
   std::vector<Rigidbody*> stepBodies_;
   std::vector<std::vector<int>> bodyColliders_;
   std::unique_ptr<Grid> grid_;
@@ -137,7 +147,9 @@ class PhysicsWorld : public WorldService, public PlacementWatcher {
   std::vector<std::uint32_t> pushedAt_;  // by step body: the step's push count at its last push
   std::uint32_t pushes_ = 0;
   std::vector<KeyedPair> keyedPairs_;
-  std::vector<std::uint32_t> stamp_;  // FindPairs' marks, by collider
+  std::vector<SweepEntry> sweep_;                           // by x, nearly sorted from the last step
+  std::vector<KnownOverlap> knownOverlaps_, nextOverlaps_;  // sorted by (lo, hi)
+  std::vector<std::uint32_t> stamp_;                        // FindPairs' marks, by collider
   std::uint32_t stampNow_ = 0;
   std::vector<PairState> volumes_, contacts_;
 

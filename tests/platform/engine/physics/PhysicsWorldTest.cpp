@@ -1,5 +1,6 @@
 #include "platform/engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,148 @@ TEST_F(PhysicsWorldTest, ChildCollidersMoveWithTheirBodyAndDoNotCollideWithIt) {
   // The wheel's bottom reaches lower than the box: the body rests on it.
   EXPECT_NEAR(car.Position().y, 0.9f, 0.02f);
   EXPECT_EQ(physics().ContactCount(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, FewMovingCollidersMeetEveryVolumeTheyOverlapAtEveryStep) {
+  // Fewer colliders than the step grid is filled for, moved by code before every
+  // step, so that their order along each axis keeps changing; one is at a place
+  // that is not a number, one covers everything.
+  std::vector<GameObject*> volumes, others;
+  for (int i = 0; i < 4; ++i) volumes.push_back(&Volume("V" + std::to_string(i), {0, 0, 0}, {4, 4, 4}));
+  for (int i = 0; i < 40; ++i) {
+    if (i % 2) others.push_back(&Ball("B" + std::to_string(i), {0, 0, 0}, world.RandomRange(0.2f, 1.0f)));
+    else others.push_back(&Volume("C" + std::to_string(i), {0, 0, 0}, glm::vec3(world.RandomRange(0.2f, 2.0f))));
+    others.back()->GetComponent<Collider>()->isTrigger = false;
+  }
+  GameObject& lost = Ball("Lost", {std::numeric_limits<float>::quiet_NaN(), 0, 0});
+  GameObject& huge = Volume("Huge", {0, -500, 0}, {2000, 2, 2000});
+  huge.GetComponent<Collider>()->isTrigger = false;
+  std::vector<GameObject*> all = volumes;
+  all.insert(all.end(), others.begin(), others.end());
+  all.push_back(&lost);
+  all.push_back(&huge);
+
+  auto overlaps = [](const ColliderShape& v, const ColliderShape& s) {  // v: an unturned box
+    if (s.kind == ColliderShape::Kind::Sphere)
+      return glm::length(s.center - glm::clamp(s.center, v.min, v.max)) <= s.radius;
+    return glm::all(glm::lessThanEqual(s.min, v.max)) && glm::all(glm::greaterThanEqual(s.max, v.min));
+  };
+  std::vector<std::vector<std::string>> inside(volumes.size());
+  for (int step = 0; step < 20; ++step) {
+    for (GameObject* o : volumes)
+      o->SetLocalPosition(
+          {world.RandomRange(-6.0f, 6.0f), world.RandomRange(-1.0f, 1.0f), world.RandomRange(-6.0f, 6.0f)});
+    for (GameObject* o : others)
+      o->SetLocalPosition(
+          {world.RandomRange(-8.0f, 8.0f), world.RandomRange(-2.0f, 2.0f), world.RandomRange(-8.0f, 8.0f)});
+    StepOnce();
+    for (std::size_t v = 0; v < volumes.size(); ++v) {
+      const ColliderShape vs = volumes[v]->GetComponent<Collider>()->WorldShape();
+      std::vector<std::string> now, expected;
+      for (GameObject* o : all)
+        if (o != volumes[v] && overlaps(vs, o->GetComponent<Collider>()->WorldShape())) now.push_back(o->name);
+      for (const std::string& name : now)
+        expected.push_back(
+            (std::find(inside[v].begin(), inside[v].end(), name) != inside[v].end() ? "Stay:" : "Enter:") + name);
+      for (const std::string& name : inside[v])
+        if (std::find(now.begin(), now.end(), name) == now.end()) expected.push_back("Exit:" + name);
+      std::vector<std::string> calls = Probe(*volumes[v]).Take();
+      std::sort(calls.begin(), calls.end());
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(calls, expected) << "step " << step << ", volume " << v;
+      inside[v] = now;
+    }
+  }
+}
+
+struct ShapeChange {
+  const char* name;
+  float radius;
+  const char* expected;  // at the step after the change
+  void (*change)(GameObject& volume, GameObject& ball);
+};
+
+class PhysicsShapeChangeTest : public PhysicsWorldTest, public ::testing::WithParamInterface<ShapeChange> {};
+
+TEST_P(PhysicsShapeChangeTest, ChangeByCodeOfAStillShapeIsSeenAtTheNextStep) {
+  // A ball at an edge of a volume that neither moves: their bounds overlap before
+  // and after the change, their shapes touch either before or after.
+  const ShapeChange& c = GetParam();
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {1.3f, 1.3f, 0}, c.radius);
+  for (int i = 0; i < 3; ++i) StepOnce();
+  const bool touching = std::string(c.expected) == "Exit:Ball";
+  EXPECT_EQ(Probe(volume).Take().size(), touching ? 3u : 0u);
+  c.change(volume, ball);
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{c.expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PhysicsShapeChangeTest,
+                         ::testing::Values(ShapeChange{"BallCenterMovedOff", 0.45f, "Exit:Ball",
+                                                       [](GameObject&, GameObject& ball) {
+                                                         ball.GetComponent<Collider>()->center = {0.1f, 0.1f, 0};
+                                                       }},
+                                           ShapeChange{"BallShrunk", 0.45f, "Exit:Ball",
+                                                       [](GameObject&, GameObject& ball) {
+                                                         ball.GetComponent<SphereCollider>()->radius = 0.4f;
+                                                       }},
+                                           ShapeChange{"BallGrown", 0.4f, "Enter:Ball",
+                                                       [](GameObject&, GameObject& ball) {
+                                                         ball.GetComponent<SphereCollider>()->radius = 0.45f;
+                                                       }},
+                                           ShapeChange{"VolumeShrunk", 0.45f, "Exit:Ball",
+                                                       [](GameObject& volume, GameObject&) {
+                                                         volume.GetComponent<BoxCollider>()->size = glm::vec3(1.9f);
+                                                       }},
+                                           ShapeChange{"VolumeGrown", 0.4f, "Enter:Ball",
+                                                       [](GameObject& volume, GameObject&) {
+                                                         volume.GetComponent<BoxCollider>()->size = glm::vec3(2.1f);
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsWorldTest, VolumeTurnedSolidBeginsAContactAtTheSamePointAsASolidFromTheStart) {
+  // A kinematic ball sunk in a box, the box a volume at first or solid from the start.
+  auto contactOf = [](bool volumeFirst) {
+    World w;
+    GameObject& box = w.CreateObject("Box");
+    box.SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 1, 0)));
+    auto& collider = box.AddComponent<BoxCollider>();
+    collider.size = {2, 1, 2};
+    collider.isTrigger = volumeFirst;
+    GameObject& ball = w.CreateObject("Ball");
+    ball.SetLocalPosition({0.3f, 0.7f, 0.2f});
+    ball.AddComponent<BoxCollider>().size = {0.6f, 0.6f, 0.6f};
+    ball.AddComponent<Rigidbody>().isKinematic = true;
+    auto& probe = ball.AddComponent<PhysicsProbe>();
+    for (int i = 0; i < 3; ++i) w.Step(0.02);
+    collider.isTrigger = false;
+    w.Step(0.02);
+    w.Step(0.02);
+    EXPECT_EQ(probe.contacts.size(), 1u);
+    return probe.contacts.empty() ? Collision{} : probe.contacts.front();
+  };
+  const Collision late = contactOf(true), early = contactOf(false);
+  EXPECT_EQ(late.point, early.point);
+  EXPECT_EQ(late.normal, early.normal);
+  EXPECT_GT(late.normal.y, 0.9f);
+}
+
+TEST_F(PhysicsWorldTest, ColliderGivenABodyAsParentBetweenStepsMovesWithItAndNotAgainstIt) {
+  GameObject& body = world.CreateObject("Body");
+  body.AddComponent<BoxCollider>();
+  auto& rb = body.AddComponent<Rigidbody>();
+  rb.useGravity = false;
+  GameObject& ball = Ball("Ball", {10, 0, 0});
+  for (int i = 0; i < 3; ++i) StepOnce();
+  ball.SetParent(&body, false);
+  ball.SetLocalPosition({0.3f, 0, 0});  // inside the body's own box
+  rb.velocity = {1, 0, 0};
+  for (int i = 0; i < 5; ++i) StepOnce();
+  EXPECT_TRUE(Probe(ball).Take().empty());
+  EXPECT_EQ(physics().ContactCount(), 0u);
+  EXPECT_NEAR(body.Position().x, 0.1f, 1e-5f);  // carried, not pushed out
+  EXPECT_NEAR(body.Position().y, 0.0f, 1e-6f);
 }
 
 // --- queries --------------------------------------------------------------------
