@@ -397,8 +397,8 @@ struct PhysicsWorld::QueryIndex {
     Reach reach;
     int slot;
   };
-  // Bounds that no ray from a finite origin within a finite length reaches: the
-  // free places of a bucket, which a ray tests like the others.
+  // The free places of a bucket: bounds that no ray from a finite origin within a
+  // finite length reaches, and no slot.
   static constexpr float kNowhere = std::numeric_limits<float>::infinity();
   static constexpr Item kFree{{kNowhere, kNowhere, kNowhere, kNowhere, kNowhere, kNowhere}, -1};
   // What the items of a collider that moves within its cells reach, so that its
@@ -854,11 +854,10 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     }
     return !(enter > leave * (1.0f + 1e-5f) + slack);
   };
+  // Once for each collider: the lists hold each once; the walk marks what it met.
   auto visit = [&](int slot) {
     assert(slot >= 0 && "a free place is never reached");
-    QueryIndex::Hot& h = q.hot[slot];
-    if (h.stamp == stamp) return;
-    h.stamp = stamp;
+    const QueryIndex::Hot& h = q.hot[slot];
     if (h.loose && !reaches(h.reach)) return;
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
@@ -904,12 +903,21 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   for (int guard = 0; guard < kCoordLimit; ++guard) {
     if (t > limit + slack) break;
     const QueryIndex::Contents& b = q.buckets[(part[0] ^ part[1] ^ part[2]) & q.mask];
-    if (reaches(b.items[0].reach)) visit(b.items[0].slot);
-    if (b.count > 1) {
-      if (reaches(b.items[1].reach)) visit(b.items[1].slot);
-      if (b.count > QueryIndex::Contents::kInline)
-        for (const QueryIndex::Item& item : q.spills[b.spill])
-          if (reaches(item.reach)) visit(item.slot);
+    // The mark first: a collider's cells along a ray are many where colliders are
+    // large, and its bounds test, once failed, fails for the rest of the walk.
+    auto test = [&](const QueryIndex::Item& item) __attribute__((always_inline)) {
+      std::uint32_t& seen = q.hot[item.slot].stamp;
+      if (seen == stamp) return;
+      seen = stamp;
+      if (reaches(item.reach)) visit(item.slot);
+    };
+    if (b.count > 0) {
+      test(b.items[0]);
+      if (b.count > 1) {
+        test(b.items[1]);
+        if (b.count > QueryIndex::Contents::kInline)
+          for (const QueryIndex::Item& item : q.spills[b.spill]) test(item);
+      }
     }
     const int alongX = (tMax[0] <= tMax[1]) & (tMax[0] <= tMax[2]);
     const int alongY = (tMax[0] > tMax[1]) & (tMax[1] <= tMax[2]);
