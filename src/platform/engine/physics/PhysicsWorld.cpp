@@ -671,10 +671,14 @@ struct PhysicsWorld::QueryIndex {
   }
 
   // Out of line, so that the common case of a query, with nothing to do, is only the test.
+  // A table already too small for what registered is rebuilt at once, not filled first.
   __attribute__((noinline)) void Refresh(bool sweep) {
-    if (sweep) Sweep();
-    else Drain();
-    if (NeedsResize()) Rebuild();
+    if (live <= 2 * sizedFor + 8) {
+      if (sweep) Sweep();
+      else Drain();
+      if (!NeedsResize()) return;
+    }
+    Rebuild();
   }
 
   bool NeedsResize() const {
