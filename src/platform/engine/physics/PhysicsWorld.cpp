@@ -1,6 +1,7 @@
 #include "platform/engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -403,17 +404,42 @@ struct PhysicsWorld::QueryIndex {
     bool placed = false;  // in the buckets or the big list
     bool queued = false;  // waiting to be placed again
   };
+  // A shape's bounds, widened as its cells are: the least x, y, z, then the greatest.
+  using Reach = std::array<float, 6>;
   // What every query looks at for each candidate, apart from the rest to keep it
   // dense in memory.
   struct Hot {
-    glm::vec3 reachMin{0.0f}, reachMax{0.0f};  // the bounds, widened as the cells are
+    Reach reach{};
     std::uint32_t stamp = 0;
+    bool loose = false;  // its items in the buckets reach everywhere (it moved within its cells)
+  };
+  // A collider in a bucket, with its widened bounds: a query tests those first
+  // without looking anywhere else.
+  struct Item {
+    Reach reach;
+    int slot;
+  };
+  // The free places of a bucket: bounds that no ray from a finite origin within a
+  // finite length reaches, and no slot.
+  static constexpr float kNowhere = std::numeric_limits<float>::infinity();
+  static constexpr Item kFree{{kNowhere, kNowhere, kNowhere, kNowhere, kNowhere, kNowhere}, -1};
+  // What the items of a collider that moves within its cells reach, so that its
+  // moves need not rewrite them: every ray tests its exact reach instead.
+  static constexpr Reach kEverywhere{-kNowhere, -kNowhere, -kNowhere, kNowhere, kNowhere, kNowhere};
+  // A bucket's contents: the first items in place (one cache line), any more in a spill list.
+  struct alignas(64) Contents {
+    static constexpr std::uint32_t kInline = 2;
+    std::uint32_t count = 0;
+    std::uint32_t spill = 0;  // its index in spills, while count > kInline
+    Item items[kInline] = {kFree, kFree};
   };
 
   float cell = 1.0f;
   float inv = 1.0f;
   std::uint32_t mask = 15;
-  std::vector<std::vector<int>> buckets = std::vector<std::vector<int>>(16);
+  std::vector<Contents> buckets = std::vector<Contents>(16);
+  std::vector<std::vector<Item>> spills;
+  std::vector<std::uint32_t> freeSpills;
   std::vector<Entry> entries;
   std::vector<Hot> hot;  // by slot, as entries
   std::vector<int> freeSlots;
@@ -430,15 +456,75 @@ struct PhysicsWorld::QueryIndex {
   std::size_t live = 0;
   std::size_t cellItems = 0;
   std::size_t sizedFor = 0;  // the live count the cell size was chosen for
+  // The cells that have held a collider since the last rebuild lie within these:
+  // a ray walk ends where it leaves them.
+  // (None yet: beyond every cell, with room to step past.)
+  static constexpr int kNoCell = kCoordLimit + 2;
+  glm::ivec3 takenLo{kNoCell}, takenHi{-kNoCell};
   std::uint32_t stampNow = 0;
 
-  glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
+  // CellAt, whose floor is slow: well within the clamped range the floor is the
+  // truncation made one less below zero.
+  glm::ivec3 CellOf(const glm::vec3& p) const {
+    const glm::vec3 scaled = p * inv;
+    const float near = static_cast<float>(kCoordLimit);
+    if (!(std::abs(scaled.x) < near && std::abs(scaled.y) < near && std::abs(scaled.z) < near)) return CellAt(p, inv);
+    const glm::ivec3 cut(scaled);
+    return cut - glm::ivec3(glm::lessThan(scaled, glm::vec3(cut)));
+  }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
   template <class F>
   static void ForCells(const glm::ivec3& lo, const glm::ivec3& hi, F&& f) {
     for (int x = lo.x; x <= hi.x; ++x)
       for (int y = lo.y; y <= hi.y; ++y)
         for (int z = lo.z; z <= hi.z; ++z) f(glm::ivec3(x, y, z));
+  }
+  template <class F>
+  void ForItems(const Contents& b, F&& f) const {
+    const std::uint32_t inlined = std::min(b.count, Contents::kInline);
+    for (std::uint32_t k = 0; k < inlined; ++k) f(b.items[k]);
+    if (b.count > Contents::kInline)
+      for (const Item& item : spills[b.spill]) f(item);
+  }
+  Item& Find(Contents& b, int slot) {
+    for (std::uint32_t k = 0; k < std::min(b.count, Contents::kInline); ++k)
+      if (b.items[k].slot == slot) return b.items[k];
+    assert(b.count > Contents::kInline);
+    auto it =
+        std::find_if(spills[b.spill].begin(), spills[b.spill].end(), [&](const Item& i) { return i.slot == slot; });
+    assert(it != spills[b.spill].end());
+    return *it;
+  }
+  void Insert(Contents& b, const Item& item) {
+    if (b.count < Contents::kInline) {
+      b.items[b.count++] = item;
+      return;
+    }
+    if (b.count == Contents::kInline) {
+      if (freeSpills.empty()) {
+        b.spill = static_cast<std::uint32_t>(spills.size());
+        spills.emplace_back();
+      } else {
+        b.spill = freeSpills.back();
+        freeSpills.pop_back();
+      }
+    }
+    spills[b.spill].push_back(item);
+    ++b.count;
+  }
+  // Takes the slot's item out, putting the bucket's last item in its place.
+  void Remove(Contents& b, int slot) {
+    Item& item = Find(b, slot);
+    if (b.count > Contents::kInline) {
+      std::vector<Item>& spill = spills[b.spill];
+      item = spill.back();
+      spill.pop_back();
+      if (spill.empty()) freeSpills.push_back(b.spill);
+    } else {
+      item = b.items[b.count - 1];
+      b.items[b.count - 1] = kFree;
+    }
+    --b.count;
   }
 
   // The cells of a shape's bounds, widened so that a hit point rounded just
@@ -464,13 +550,7 @@ struct PhysicsWorld::QueryIndex {
       bigList.pop_back();
       return;
     }
-    ForCells(e.lo, e.hi, [&](const glm::ivec3& c) {
-      std::vector<int>& bucket = buckets[Bucket(c)];
-      auto it = std::find(bucket.begin(), bucket.end(), slot);
-      assert(it != bucket.end());
-      *it = bucket.back();
-      bucket.pop_back();
-    });
+    ForCells(e.lo, e.hi, [&](const glm::ivec3& c) { Remove(buckets[Bucket(c)], slot); });
     cellItems -= static_cast<std::size_t>(CellsBetween(e.lo, e.hi));
   }
 
@@ -480,14 +560,18 @@ struct PhysicsWorld::QueryIndex {
     e.lo = lo;
     e.hi = hi;
     e.placed = true;
+    hot[slot].loose = false;
     const std::int64_t count = CellsBetween(lo, hi);
     e.big = count > kMaxCellsPerCollider;
     if (e.big) {
       bigList.push_back(slot);
       return;
     }
-    ForCells(lo, hi, [&](const glm::ivec3& c) { buckets[Bucket(c)].push_back(slot); });
+    const Item item{hot[slot].reach, slot};
+    ForCells(lo, hi, [&](const glm::ivec3& c) { Insert(buckets[Bucket(c)], item); });
     cellItems += static_cast<std::size_t>(count);
+    takenLo = glm::min(takenLo, lo);
+    takenHi = glm::max(takenHi, hi);
   }
 
   // Places the slot's collider again for its current shape; frees the slot of a destroyed one.
@@ -509,12 +593,19 @@ struct PhysicsWorld::QueryIndex {
     const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
     e.shape = shape;
     if (sameBounds) return;
+    // The reach and the cells as CellsOf finds them.
     const float pad = Pad(e.shape);
-    hot[slot].reachMin = e.shape.min - glm::vec3(pad);
-    hot[slot].reachMax = e.shape.max + glm::vec3(pad);
-    glm::ivec3 lo, hi;
-    CellsOf(e.shape, lo, hi);
-    if (e.placed && lo == e.lo && hi == e.hi) return;
+    const glm::vec3 least = e.shape.min - glm::vec3(pad), greatest = e.shape.max + glm::vec3(pad);
+    const Reach reach{least.x, least.y, least.z, greatest.x, greatest.y, greatest.z};
+    hot[slot].reach = reach;
+    const glm::ivec3 lo = CellOf(least), hi = CellOf(greatest);
+    if (e.placed && lo == e.lo && hi == e.hi) {
+      if (!e.big && !hot[slot].loose) {
+        ForCells(lo, hi, [&](const glm::ivec3& c) { Find(buckets[Bucket(c)], slot).reach = kEverywhere; });
+        hot[slot].loose = true;
+      }
+      return;
+    }
     Unplace(slot);
     PlaceAt(slot, lo, hi);
   }
@@ -578,8 +669,12 @@ struct PhysicsWorld::QueryIndex {
     while (count < 2 * taken && count < (1u << 30)) count <<= 1;
     mask = count - 1;
     buckets.assign(count, {});
+    spills.clear();
+    freeSpills.clear();
     bigList.clear();
     cellItems = 0;
+    takenLo = glm::ivec3(kNoCell);
+    takenHi = glm::ivec3(-kNoCell);
     queue.clear();
     for (Entry& e : entries) e.placed = false;
     for (std::size_t slot = 0; slot < entries.size(); ++slot) Update(static_cast<int>(slot));
@@ -595,6 +690,17 @@ struct PhysicsWorld::QueryIndex {
     // Update may free slots but never queues, so the queue is stable here.
     for (std::size_t k = 0; k < queue.size(); ++k) Update(queue[k]);
     queue.clear();
+  }
+
+  // Out of line, so that the common case of a query, with nothing to do, is only the test.
+  // A table already too small for what registered is rebuilt at once, not filled first.
+  __attribute__((noinline)) void Refresh(bool sweep) {
+    if (live <= 2 * sizedFor + 8) {
+      if (sweep) Sweep();
+      else Drain();
+      if (!NeedsResize()) return;
+    }
+    Rebuild();
   }
 
   bool NeedsResize() const {
@@ -645,14 +751,10 @@ void PhysicsWorld::PlacementChanged(GameObject& object) {
 
 PhysicsWorld::QueryIndex& PhysicsWorld::FreshQueryIndex() {
   QueryIndex& q = *query_;
-  if (!querySweep_ && q.queue.empty() && !q.NeedsResize()) return q;  // the common case of a query
-  if (querySweep_) {
-    q.Sweep();
+  if (querySweep_ || !q.queue.empty() || q.NeedsResize()) {
+    q.Refresh(querySweep_);
     querySweep_ = false;
-  } else {
-    q.Drain();
   }
-  if (q.NeedsResize()) q.Rebuild();
   return q;
 }
 
@@ -728,7 +830,10 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
   const float len = glm::length(direction);
   if (!(len > 1e-12f) || !(maxDistance >= 0.0f)) return std::nullopt;
   const glm::vec3 dir = direction / len;
-  std::optional<RayHit> best;
+  // An infinite component makes the direction NaN, which no shape test passes.
+  if (glm::any(glm::isnan(dir))) return std::nullopt;
+  Collider* best = nullptr;
+  glm::vec3 bestNormal(0.0f);
   std::uint64_t bestOrder = 0;
   float limit = maxDistance;             // the best hit's distance once there is one
   float slack = 1e-4f * (1.0f + limit);  // what the walk and the bounds test allow past it, for rounding
@@ -738,88 +843,128 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     float t;
     glm::vec3 normal;
     if (!RayShape(shape, origin, dir, limit, t, normal)) return;
-    if (best && (t > best->distance || (t == best->distance && c->physicsOrder_ > bestOrder))) return;
-    best = RayHit{c, &c->gameObject(), origin + dir * t, normal, t};
+    if (best && (t > limit || (t == limit && c->physicsOrder_ > bestOrder))) return;
+    best = c;
+    bestNormal = normal;
     bestOrder = c->physicsOrder_;
     limit = t;
     slack = 1e-4f * (1.0f + limit);
+  };
+  auto result = [&]() -> std::optional<RayHit> {
+    if (!best) return std::nullopt;
+    return RayHit{best, &best->gameObject(), origin + dir * limit, bestNormal, limit};
   };
 
   if (colliders_.size() <= bruteForceLimit) {
     for (const Ref<Collider>& ref : colliders_)
       if (Collider* c = ref.Get()) consider(c, c->WorldShape());
-    return best;
+    return result();
   }
 
   QueryIndex& q = FreshQueryIndex();
   const std::uint32_t stamp = q.NextStamp();
   // A cheap test against the shape's bounds (widened as its cells are) first:
-  // most shapes in the cells along a ray lie beside it. Inlined by request: left
-  // to itself the compiler makes it a call for every entry of every cell walked.
+  // most shapes in the cells along a ray lie beside it. Along an axis the ray
+  // does not move on, the infinite inverse makes the slab everything or nothing
+  // (or NaN, which std::max and std::min pass over: the origin on a face). The
+  // side of the bounds the ray enters by is the same for every shape.
+  // Inlined by request: left to itself the compiler makes it a call for every
+  // entry of every cell walked.
   glm::vec3 inverse;
-  for (int k = 0; k < 3; ++k) inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : 0.0f;
-  auto visit = [&](int slot) __attribute__((always_inline)) {
-    QueryIndex::Hot& h = q.hot[slot];
-    if (h.stamp == stamp) return;
-    h.stamp = stamp;
-    float enter = 0.0f, leave = limit + slack;
+  int enterAt[3], leaveAt[3];  // in a Reach
+  for (int k = 0; k < 3; ++k) {
+    inverse[k] = dir[k] != 0.0f ? 1.0f / dir[k] : std::numeric_limits<float>::infinity();
+    const int back = inverse[k] < 0.0f;
+    enterAt[k] = k + 3 * back;
+    leaveAt[k] = k + 3 - 3 * back;
+  }
+  // The entry distance starts at 0, which the compiler must not see as a constant:
+  // it would make the first axis's std::max a branch, which rays mispredict.
+  const float start = 0.0f * static_cast<float>(stamp);
+  auto reaches = [ origin, inverse, enterAt, leaveAt, start, &limit, &slack ](const QueryIndex::Reach& bounds)
+      __attribute__((always_inline)) {
+    float enter = start, leave = limit + slack;
     for (int k = 0; k < 3; ++k) {
-      const float lo = h.reachMin[k], hi = h.reachMax[k];
-      if (dir[k] == 0.0f) {
-        if (origin[k] < lo || origin[k] > hi) return;
-        continue;
-      }
-      float t1 = (lo - origin[k]) * inverse[k], t2 = (hi - origin[k]) * inverse[k];
-      if (t1 > t2) std::swap(t1, t2);
-      enter = std::max(enter, t1);
-      leave = std::min(leave, t2);
+      enter = std::max(enter, (bounds[enterAt[k]] - origin[k]) * inverse[k]);
+      leave = std::min(leave, (bounds[leaveAt[k]] - origin[k]) * inverse[k]);
     }
-    if (enter > leave * (1.0f + 1e-5f) + slack) return;
+    return !(enter > leave * (1.0f + 1e-5f) + slack);
+  };
+  // Once for each collider: the lists hold each once; the walk marks what it met.
+  auto visit = [&](int slot) {
+    assert(slot >= 0 && "a free place is never reached");
+    const QueryIndex::Hot& h = q.hot[slot];
+    if (h.loose && !reaches(h.reach)) return;
     const QueryIndex::Entry& e = q.entries[slot];
     if (e.ref.Get()) consider(e.collider, e.shape);
   };
+  const glm::vec3 scaled = origin * q.inv;
+  const float originLimit = static_cast<float>(kCoordLimit) / 2.0f;
   const bool originFinite =
-      glm::all(glm::lessThan(glm::abs(origin * q.inv), glm::vec3(static_cast<float>(kCoordLimit) / 2.0f)));
+      std::abs(scaled.x) < originLimit && std::abs(scaled.y) < originLimit && std::abs(scaled.z) < originLimit;
   if (!originFinite || !std::isfinite(maxDistance) || maxDistance * q.inv * 3.0f > static_cast<float>(q.live) + 64.0f) {
     // A ray crossing more cells than there are colliders: testing them all is cheaper.
     for (std::size_t slot = 0; slot < q.entries.size(); ++slot)
-      if (q.entries[slot].collider) visit(static_cast<int>(slot));
-    return best;
+      if (q.entries[slot].collider && reaches(q.hot[slot].reach)) visit(static_cast<int>(slot));
+    return result();
   }
-  for (int slot : q.bigList) visit(slot);
+  for (int slot : q.bigList)
+    if (reaches(q.hot[slot].reach)) visit(slot);
 
   // Walk the cells along the ray (3D digital differential analyser). A collider
   // hit at distance t has the hit point in one of its cells, which the walk meets
   // at or before t, so the walk may stop once it passes the best hit (with a
-  // margin for rounding).
-  glm::ivec3 cell = q.CellOf(origin);
-  glm::ivec3 step;
-  glm::vec3 tMax, tDelta;
+  // margin for rounding), or once it leaves the cells that hold colliders. A
+  // cell's bucket is the exclusive or of one hash part per coordinate, each a
+  // multiple of it: a step adds to one part. The steps are chosen without
+  // branches, which a ray's turns would mispredict.
+  const glm::ivec3 originCell = q.CellOf(origin);
+  int cell[3] = {originCell.x, originCell.y, originCell.z};
+  float tMax[3], tDelta[3];
+  int step[3], beyond[3];  // beyond: the first coordinate past the taken cells, the way the walk goes
+  std::uint32_t part[3], partStep[3];
   for (int k = 0; k < 3; ++k) {
-    if (dir[k] > 0.0f) {
-      step[k] = 1;
-      tMax[k] = ((static_cast<float>(cell[k]) + 1.0f) * q.cell - origin[k]) / dir[k];
-      tDelta[k] = q.cell / dir[k];
-    } else if (dir[k] < 0.0f) {
-      step[k] = -1;
-      tMax[k] = (static_cast<float>(cell[k]) * q.cell - origin[k]) / dir[k];
-      tDelta[k] = -q.cell / dir[k];
-    } else {
-      step[k] = 0;
-      tMax[k] = std::numeric_limits<float>::infinity();
-      tDelta[k] = std::numeric_limits<float>::infinity();
-    }
+    const float boundary = static_cast<float>(cell[k] + (dir[k] > 0.0f));
+    tMax[k] = dir[k] != 0.0f ? (boundary * q.cell - origin[k]) / dir[k] : std::numeric_limits<float>::infinity();
+    tDelta[k] = dir[k] != 0.0f ? q.cell / std::abs(dir[k]) : std::numeric_limits<float>::infinity();
+    step[k] = (dir[k] > 0.0f) - (dir[k] < 0.0f);
+    beyond[k] = q.takenLo[k] - 1 + (step[k] > 0) * (q.takenHi[k] - q.takenLo[k] + 2);
+    glm::ivec3 unit(0);
+    unit[k] = cell[k];
+    part[k] = BucketOf(unit, ~0u);
+    unit[k] = step[k];
+    partStep[k] = BucketOf(unit, ~0u);
   }
   float t = 0.0f;
   for (int guard = 0; guard < kCoordLimit; ++guard) {
     if (t > limit + slack) break;
-    for (int slot : q.buckets[q.Bucket(cell)]) visit(slot);
-    const int axis = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
+    const QueryIndex::Contents& b = q.buckets[(part[0] ^ part[1] ^ part[2]) & q.mask];
+    // The mark first: a collider's cells along a ray are many where colliders are
+    // large, and its bounds test, once failed, fails for the rest of the walk.
+    auto test = [&](const QueryIndex::Item& item) __attribute__((always_inline)) {
+      std::uint32_t& seen = q.hot[item.slot].stamp;
+      if (seen == stamp) return;
+      seen = stamp;
+      if (reaches(item.reach)) visit(item.slot);
+    };
+    if (b.count > 0) {
+      test(b.items[0]);
+      if (b.count > 1) {
+        test(b.items[1]);
+        if (b.count > QueryIndex::Contents::kInline)
+          for (const QueryIndex::Item& item : q.spills[b.spill]) test(item);
+      }
+    }
+    const int alongX = (tMax[0] <= tMax[1]) & (tMax[0] <= tMax[2]);
+    const int alongY = (tMax[0] > tMax[1]) & (tMax[1] <= tMax[2]);
+    const int axis = (1 - alongX) * (2 - alongY);
     t = tMax[axis];
     tMax[axis] += tDelta[axis];
+    part[axis] += partStep[axis];
     cell[axis] += step[axis];
+    if (cell[axis] == beyond[axis]) break;
   }
-  return best;
+  return result();
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, int layerMask, bool hitTriggers) {
@@ -857,7 +1002,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
       if (q.entries[slot].collider) visit(static_cast<int>(slot));
   } else {
     QueryIndex::ForCells(lo, hi, [&](const glm::ivec3& c) {
-      for (int slot : q.buckets[q.Bucket(c)]) visit(slot);
+      q.ForItems(q.buckets[q.Bucket(c)], [&](const QueryIndex::Item& item) { visit(item.slot); });
     });
     for (int slot : q.bigList) visit(slot);
   }

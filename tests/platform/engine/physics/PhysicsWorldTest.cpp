@@ -732,5 +732,44 @@ TEST_F(PhysicsWorldTest, GridFollowsMovesDestroysAndNewCollidersBetweenQueries) 
   }
 }
 
+// Rays along the axes (with other components of either sign of zero) through a
+// crowd dense enough that its cells hold many shapes each, after some shapes moved
+// a little (within their cells) and some far, find what testing every collider finds.
+TEST_F(PhysicsWorldTest, AxisRaysThroughAMovedCrowdAgreeWithTestingEveryCollider) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 300; ++i) {
+    GameObject& o = world.CreateObject("O" + std::to_string(i));
+    o.SetLocalPosition(
+        {world.RandomRange(-6.0f, 6.0f), world.RandomRange(-2.0f, 2.0f), world.RandomRange(-6.0f, 6.0f)});
+    if (i % 2) o.AddComponent<SphereCollider>().radius = world.RandomRange(0.2f, 0.6f);
+    else o.AddComponent<BoxCollider>().size = glm::vec3(world.RandomRange(0.3f, 1.2f));
+    objects.push_back(&o);
+  }
+  ASSERT_TRUE(physics().Raycast({-20, 0, 0}, {1, 0, 0}, 40.0f));  // the index is built
+  for (std::size_t i = 0; i < objects.size(); i += 3)
+    objects[i]->SetPosition(objects[i]->Position() + glm::vec3(0.3f, 0, -0.3f));
+  for (std::size_t i = 1; i < objects.size(); i += 7)
+    objects[i]->SetPosition(objects[i]->Position() + glm::vec3(3.0f, 0, 0));
+  const glm::vec3 axes[] = {{1, 0, 0}, {-1, -0.0f, 0}, {0, 1, 0}, {-0.0f, -1, -0.0f}, {0, 0, 1}, {0, -0.0f, -1}};
+  int hits = 0;
+  for (int q = 0; q < 240; ++q) {
+    const glm::vec3 origin(world.RandomRange(-9.0f, 9.0f), world.RandomRange(-3.0f, 3.0f),
+                           world.RandomRange(-9.0f, 9.0f));
+    const glm::vec3 dir = axes[q % 6];
+    const float length = world.RandomRange(1.0f, 12.0f);
+    physics().bruteForceLimit = 100000;
+    const auto all = physics().Raycast(origin, dir, length);
+    physics().bruteForceLimit = 0;
+    const auto grid = physics().Raycast(origin, dir, length);
+    ASSERT_EQ(all.has_value(), grid.has_value()) << q;
+    if (!all) continue;
+    ++hits;
+    EXPECT_EQ(all->collider, grid->collider) << q;
+    EXPECT_EQ(all->distance, grid->distance) << q;
+    EXPECT_EQ(all->normal, grid->normal) << q;
+  }
+  EXPECT_GT(hits, 40);
+}
+
 }  // namespace
 }  // namespace cb
