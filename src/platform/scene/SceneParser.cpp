@@ -28,6 +28,7 @@
 #include <yaml.h>
 
 #include "platform/reflect/FieldTraits.h"
+#include "platform/runtime/BlockPool.h"
 #include "platform/scene/PlainYamlReader.h"
 #include "platform/scene/SceneFileError.h"
 
@@ -392,9 +393,10 @@ void CheckFileSize(std::size_t size, const std::string& fileLabel, const SceneLi
 
 }  // namespace
 
-SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits) {
+SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits,
+                            SceneArena* arena) {
   CheckFileSize(text.size(), fileLabel, limits);
-  if (std::optional<SceneValue> plain = ReadPlainYaml(text, limits.maxDepth)) return std::move(*plain);
+  if (std::optional<SceneValue> plain = ReadPlainYaml(text, limits.maxDepth, arena)) return std::move(*plain);
   return ReadYamlWithGeneralReaders(text, fileLabel, limits);
 }
 
@@ -405,7 +407,8 @@ SceneValue ReadYamlWithGeneralReaders(const std::string& text, const std::string
   return ReadWithYamlCpp(text, fileLabel, limits);
 }
 
-SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits) {
+SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits,
+                        SceneArena* arena) {
   // Plain system calls: a stream costs more to open than a small scene file to read.
   // Not blocking, so that a pipe in a file's place is refused instead of waited on.
   struct File {
@@ -433,7 +436,7 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
     length += static_cast<std::size_t>(got);
   }
   text.resize(length);
-  return ReadYamlDocument(text, fileLabel, limits);
+  return ReadYamlDocument(text, fileLabel, limits, arena);
 }
 
 namespace {
@@ -670,7 +673,7 @@ class SceneReader final : public FieldParseContext {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(resolved, ec))
           f.refusal = fmt::format("included file '{}' does not exist ({})", f.name, f.label);
-        else f.value = ReadYamlFile(resolved, f.label, limits_);
+        else f.value = ReadYamlFile(resolved, f.label, limits_, BlockPool::kPooled ? &arenas_[worker] : nullptr);
       } catch (...) {
         f.fault = std::current_exception();
       }
@@ -1379,8 +1382,11 @@ class SceneReader final : public FieldParseContext {
   // the reports made while the scene plays.
   std::vector<std::shared_ptr<const std::string>> files_;
   std::shared_ptr<const std::string> lastShared_;  // the one Shared gave last
-  std::deque<SceneValue> included_;
-  const std::string* file_;  // the file being read, for errors
+  // Where each thread keeps the trees of the included files it reads (the sanitizer
+  // builds take the heap, as the block pool does, so that each block is seen alone).
+  std::array<SceneArena, kSpreadThreads> arenas_;
+  std::deque<SceneValue> included_;  // after the arenas: goes first
+  const std::string* file_;          // the file being read, for errors
   const SceneLimits& limits_;
   SceneData& scene_;
   std::vector<PendingComponent> pending_;
