@@ -61,6 +61,7 @@ inline SceneValue SceneValue::Collection(Kind kind, SourceMark mark, SceneArena*
   SceneValue v;
   v.kind = kind;
   v.mark = mark;
+  if (!arena) return v;
   if (kind == Kind::List) v.items = Items(SceneAllocator<SceneValue>(arena));
   if (kind == Kind::Map) {
     v.entries = Entries(SceneAllocator<std::pair<std::string, SceneValue>>(arena));
