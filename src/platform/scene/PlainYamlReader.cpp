@@ -35,8 +35,8 @@ unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; 
 
 class Reader {
  public:
-  Reader(std::string_view text, int maxDepth)
-      : p_(text.data()), end_(text.data() + text.size()), lineStart_(p_), maxDepth_(maxDepth) {
+  Reader(std::string_view text, int maxDepth, SceneArena* arena)
+      : p_(text.data()), end_(text.data() + text.size()), lineStart_(p_), maxDepth_(maxDepth), arena_(arena) {
     values_.reserve(64);
     keys_.reserve(64);
   }
@@ -337,9 +337,7 @@ class Reader {
   Open OpenHere() const { return Open{values_.size(), keys_.size()}; }
 
   SceneValue CloseList(Open open, SourceMark mark) {
-    SceneValue list;
-    list.kind = SceneValue::Kind::List;
-    list.mark = mark;
+    SceneValue list = SceneValue::Collection(SceneValue::Kind::List, mark, arena_);
     const auto first = values_.begin() + static_cast<std::ptrdiff_t>(open.firstValue);
     list.items.assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
     values_.erase(first, values_.end());
@@ -349,9 +347,7 @@ class Reader {
   SceneValue CloseMap(Open open, SourceMark mark) {
     const std::size_t count = keys_.size() - open.firstKey;
     CheckKeys(open.firstKey);
-    SceneValue map;
-    map.kind = SceneValue::Kind::Map;
-    map.mark = mark;
+    SceneValue map = SceneValue::Collection(SceneValue::Kind::Map, mark, arena_);
     map.entries.reserve(count);
     map.keyMarks.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -386,15 +382,16 @@ class Reader {
   const char* lineStart_;
   int line_ = 1;
   int maxDepth_;
+  SceneArena* arena_;
   std::vector<SceneValue> values_;
   std::vector<Scalar> keys_;
 };
 
 }  // namespace
 
-std::optional<SceneValue> ReadPlainYaml(std::string_view text, int maxDepth) {
+std::optional<SceneValue> ReadPlainYaml(std::string_view text, int maxDepth, SceneArena* arena) {
   try {
-    return Reader(text, maxDepth).Document();
+    return Reader(text, maxDepth, arena).Document();
   } catch (const Declined&) {
     return std::nullopt;
   }

@@ -13,6 +13,7 @@
 namespace cb {
 
 // `maxDepth`: the collections that may be open at once (deeper text is declined).
-std::optional<SceneValue> ReadPlainYaml(std::string_view text, int maxDepth);
+// `arena`: where the collections are kept (null: the heap); it must outlive the tree.
+std::optional<SceneValue> ReadPlainYaml(std::string_view text, int maxDepth, SceneArena* arena = nullptr);
 
 }  // namespace cb

@@ -6,12 +6,15 @@
 #include <cassert>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
 #include <sstream>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -25,6 +28,7 @@
 #include <yaml.h>
 
 #include "platform/reflect/FieldTraits.h"
+#include "platform/runtime/BlockPool.h"
 #include "platform/scene/PlainYamlReader.h"
 #include "platform/scene/SceneFileError.h"
 
@@ -389,9 +393,10 @@ void CheckFileSize(std::size_t size, const std::string& fileLabel, const SceneLi
 
 }  // namespace
 
-SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits) {
+SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits,
+                            SceneArena* arena) {
   CheckFileSize(text.size(), fileLabel, limits);
-  if (std::optional<SceneValue> plain = ReadPlainYaml(text, limits.maxDepth)) return std::move(*plain);
+  if (std::optional<SceneValue> plain = ReadPlainYaml(text, limits.maxDepth, arena)) return std::move(*plain);
   return ReadYamlWithGeneralReaders(text, fileLabel, limits);
 }
 
@@ -402,7 +407,8 @@ SceneValue ReadYamlWithGeneralReaders(const std::string& text, const std::string
   return ReadWithYamlCpp(text, fileLabel, limits);
 }
 
-SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits) {
+SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits,
+                        SceneArena* arena) {
   // Plain system calls: a stream costs more to open than a small scene file to read.
   // Not blocking, so that a pipe in a file's place is refused instead of waited on.
   struct File {
@@ -430,7 +436,7 @@ SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fi
     length += static_cast<std::size_t>(got);
   }
   text.resize(length);
-  return ReadYamlDocument(text, fileLabel, limits);
+  return ReadYamlDocument(text, fileLabel, limits, arena);
 }
 
 namespace {
@@ -507,25 +513,93 @@ std::string_view ClassText(const SceneValue& component) {
 
 constexpr unsigned kSpreadThreads = 8;  // more gain little on the scene files we have
 
+// Threads kept for the whole run to share out the reading of scene files: starting
+// and ending threads for each reading cost more than much of the work they took.
+// Several readings at once (`run -j N`) share them.
+class SpreadPool {
+ public:
+  static SpreadPool& Instance() {
+    static SpreadPool pool;
+    return pool;
+  }
+
+  // Runs `run(work, i, worker)` for every i below `count`, this thread among those
+  // that do; returns once every one is done.
+  void Run(std::size_t count, void (*run)(void* work, std::size_t i, unsigned worker), void* work) {
+    Job job{run, work, count};
+    if (count > 1) Offer(job);
+    job.Take(0);
+    if (count <= 1) return;
+    std::unique_lock lock(mutex_);
+    std::erase(jobs_, &job);
+    done_.wait(lock, [&] { return job.helpers == 0; });
+  }
+
+ private:
+  struct Job {
+    void (*run)(void*, std::size_t, unsigned);
+    void* work;
+    std::size_t count;
+    std::atomic<std::size_t> next{0};
+    int helpers = 0;  // the helpers at work on it, under the mutex
+    void Take(unsigned worker) {
+      for (std::size_t i = next++; i < count; i = next++) run(work, i, worker);
+    }
+  };
+
+  // Helpers are started with the first job that has more than one item.
+  void Offer(Job& job) {
+    std::size_t wake = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (!started_) Start();
+      jobs_.push_back(&job);
+      wake = std::min(job.count - 1, helpers_.size());
+    }
+    for (std::size_t i = 0; i < wake; ++i) wake_.notify_one();
+  }
+
+  void Start() {
+    started_ = true;
+    const unsigned threads = std::min(kSpreadThreads, std::thread::hardware_concurrency());
+    for (unsigned worker = 1; worker < threads; ++worker) {
+      try {
+        helpers_.emplace_back([this, worker](std::stop_token stop) { Help(worker, stop); });
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: fewer do the work
+      }
+    }
+  }
+
+  void Help(unsigned worker, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) {
+      Job* job = jobs_.front();
+      ++job->helpers;
+      lock.unlock();
+      job->Take(worker);
+      lock.lock();
+      std::erase(jobs_, job);  // every item is taken
+      if (--job->helpers == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any wake_;  // a job waits for helpers
+  std::condition_variable done_;      // a job's helpers are done with it
+  std::vector<Job*> jobs_;            // jobs with items left, oldest first
+  bool started_ = false;
+  std::vector<std::jthread> helpers_;  // last: stopped and joined first
+};
+
 // Runs `work(i, worker)` for every i below `count` on up to kSpreadThreads threads,
 // this one among them; `worker` (below kSpreadThreads) tells the threads apart.
 // `work` throws nothing.
 template <class Work>
 void RunSpread(std::size_t count, Work&& work) {
-  const std::size_t threads = std::min<std::size_t>({count, kSpreadThreads, std::thread::hardware_concurrency()});
-  std::atomic<std::size_t> next{0};
-  auto run = [&](unsigned worker) {
-    for (std::size_t i = next++; i < count; i = next++) work(i, worker);
-  };
-  std::vector<std::jthread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(run, t);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: fewer do the work
-    }
-  }
-  run(0);
+  using W = std::remove_reference_t<Work>;
+  SpreadPool::Instance().Run(
+      count, [](void* w, std::size_t i, unsigned worker) { (*static_cast<W*>(w))(i, worker); }, &work);
 }
 
 class SceneReader final : public FieldParseContext {
@@ -599,7 +673,7 @@ class SceneReader final : public FieldParseContext {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(resolved, ec))
           f.refusal = fmt::format("included file '{}' does not exist ({})", f.name, f.label);
-        else f.value = ReadYamlFile(resolved, f.label, limits_);
+        else f.value = ReadYamlFile(resolved, f.label, limits_, BlockPool::kPooled ? &arenas_[worker] : nullptr);
       } catch (...) {
         f.fault = std::current_exception();
       }
@@ -1308,8 +1382,11 @@ class SceneReader final : public FieldParseContext {
   // the reports made while the scene plays.
   std::vector<std::shared_ptr<const std::string>> files_;
   std::shared_ptr<const std::string> lastShared_;  // the one Shared gave last
-  std::deque<SceneValue> included_;
-  const std::string* file_;  // the file being read, for errors
+  // Where each thread keeps the trees of the included files it reads (the sanitizer
+  // builds take the heap, as the block pool does, so that each block is seen alone).
+  std::array<SceneArena, kSpreadThreads> arenas_;
+  std::deque<SceneValue> included_;  // after the arenas: goes first
+  const std::string* file_;          // the file being read, for errors
   const SceneLimits& limits_;
   SceneData& scene_;
   std::vector<PendingComponent> pending_;

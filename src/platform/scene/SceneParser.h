@@ -27,13 +27,15 @@ struct SceneLimits {
 };
 
 // Reads a YAML document into a SceneValue tree under the limits; throws SceneFileError.
-SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits = {});
+// `arena`: where the tree's collections may be kept (null: the heap); it must outlive the tree.
+SceneValue ReadYamlDocument(const std::string& text, const std::string& fileLabel, const SceneLimits& limits = {},
+                            SceneArena* arena = nullptr);
 // The same without the plain reader (PlainYamlReader.h): what that reader must
 // agree with wherever it reads a text, for the tests and the fuzzing that hold it to that.
 SceneValue ReadYamlWithGeneralReaders(const std::string& text, const std::string& fileLabel,
                                       const SceneLimits& limits = {});
-SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel,
-                        const SceneLimits& limits = {});
+SceneValue ReadYamlFile(const std::filesystem::path& file, const std::string& fileLabel, const SceneLimits& limits = {},
+                        SceneArena* arena = nullptr);
 
 // Parses a scene from text; `fileLabel` names it in errors.
 SceneData ParseScene(const std::string& text, const std::string& sceneName, const std::string& fileLabel,

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scene/SceneArena.h"
+
 namespace cb {
 
 struct SourceMark {
@@ -14,11 +16,14 @@ struct SourceMark {
 
 struct SceneValue {
   enum class Kind { Null, Scalar, List, Map };
+  using Items = std::vector<SceneValue, SceneAllocator<SceneValue>>;
+  using Entries = std::vector<std::pair<std::string, SceneValue>, SceneAllocator<std::pair<std::string, SceneValue>>>;
+  using KeyMarks = std::vector<SourceMark, SceneAllocator<SourceMark>>;
   Kind kind = Kind::Null;
   std::string scalar;
-  std::vector<SceneValue> items;                            // List
-  std::vector<std::pair<std::string, SceneValue>> entries;  // Map, in file order
-  std::vector<SourceMark> keyMarks;                         // Map: where each key stands
+  Items items;        // List
+  Entries entries;    // Map, in file order
+  KeyMarks keyMarks;  // Map: where each key stands
   SourceMark mark;
 
   // Declared here and defaulted below the class: made implicitly, they would need
@@ -32,6 +37,8 @@ struct SceneValue {
   ~SceneValue();
   // The same kind, text, items, entries and marks (the tests compare readings).
   bool operator==(const SceneValue&) const;
+  // An empty list or map whose items, or entries and key marks, are kept in `arena`.
+  static SceneValue Collection(Kind kind, SourceMark mark, SceneArena* arena);
 
   bool IsNull() const { return kind == Kind::Null; }
   bool IsScalar() const { return kind == Kind::Scalar; }
@@ -50,6 +57,18 @@ inline SceneValue::SceneValue(SceneValue&&) noexcept = default;
 inline SceneValue& SceneValue::operator=(const SceneValue&) = default;
 inline SceneValue& SceneValue::operator=(SceneValue&&) noexcept = default;
 inline SceneValue::~SceneValue() = default;
+inline SceneValue SceneValue::Collection(Kind kind, SourceMark mark, SceneArena* arena) {
+  SceneValue v;
+  v.kind = kind;
+  v.mark = mark;
+  if (!arena) return v;
+  if (kind == Kind::List) v.items = Items(SceneAllocator<SceneValue>(arena));
+  if (kind == Kind::Map) {
+    v.entries = Entries(SceneAllocator<std::pair<std::string, SceneValue>>(arena));
+    v.keyMarks = KeyMarks(SceneAllocator<SourceMark>(arena));
+  }
+  return v;
+}
 inline bool SceneValue::operator==(const SceneValue& other) const {
   return kind == other.kind && mark == other.mark && scalar == other.scalar && items == other.items &&
          entries == other.entries && keyMarks == other.keyMarks;
