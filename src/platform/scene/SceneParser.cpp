@@ -518,18 +518,22 @@ constexpr unsigned kSpreadThreads = 8;  // more gain little on the scene files w
 // Several readings at once (`run -j N`) share them.
 class SpreadPool {
  public:
+  // Never destroyed: a process that forked after the helpers started may end by
+  // exit(), and joining threads that the fork did not copy would never return.
   static SpreadPool& Instance() {
-    static SpreadPool pool;
+    static SpreadPool& pool = *new SpreadPool;
     return pool;
   }
 
   // Runs `run(work, i, worker)` for every i below `count`, this thread among those
-  // that do; returns once every one is done.
+  // that do; returns once every one is done. In a forked process the helpers are
+  // gone and the mutex may have been copied locked: the caller does it all.
   void Run(std::size_t count, void (*run)(void* work, std::size_t i, unsigned worker), void* work) {
     Job job{run, work, count};
-    if (count > 1) Offer(job);
+    const bool shared = count > 1 && ::getpid() == owner_;
+    if (shared) Offer(job);
     job.Take(0);
-    if (count <= 1) return;
+    if (!shared) return;
     std::unique_lock lock(mutex_);
     std::erase(jobs_, &job);
     done_.wait(lock, [&] { return job.helpers == 0; });
@@ -584,12 +588,13 @@ class SpreadPool {
     }
   }
 
+  const pid_t owner_ = ::getpid();  // the process the helpers belong to
   std::mutex mutex_;
   std::condition_variable_any wake_;  // a job waits for helpers
   std::condition_variable done_;      // a job's helpers are done with it
   std::vector<Job*> jobs_;            // jobs with items left, oldest first
   bool started_ = false;
-  std::vector<std::jthread> helpers_;  // last: stopped and joined first
+  std::vector<std::jthread> helpers_;
 };
 
 // Runs `work(i, worker)` for every i below `count` on up to kSpreadThreads threads,

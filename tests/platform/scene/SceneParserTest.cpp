@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/TempScenes.h"
 #include "platform/TestComponents.h"
 #include "platform/engine/ui/Button.h"
@@ -378,6 +381,28 @@ std::string Describe(const World& world) {
   for (const GameObject* t : world.Templates()) walk(walk, *t, 0);
   for (const GameObject* r : world.Roots()) walk(walk, *r, 0);
   return out;
+}
+
+// A process forked after included files were read (the tests that break scenes in
+// forked children do so) reads them again without the reading threads, which the
+// fork did not copy, and ends normally.
+TEST_F(SceneFiles, AForkedProcessReadsIncludedFilesAndEnds) {
+  scenes.BuildList({"Main"});
+  scenes.Write("Main.yaml", "include: [Main/A.yaml, Main/B.yaml, Main/C.yaml]\nobjects:\n  - name: Root\n");
+  for (const char* name : {"A", "B", "C"})
+    scenes.Write(std::string("Main/") + name + ".yaml", std::string("templates:\n  - name: ") + name + "\n");
+  ASSERT_EQ(scenes.Library()->Get("Main")->templates.size(), 3u);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);  // a hang ends the child by a signal
+    const bool read = scenes.Library()->Get("Main")->templates.size() == 3;
+    std::exit(read ? 0 : 1);  // exit, not _exit: the static objects go too
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SceneFiles, AnInstanceBuildsWhatTheSameTreeWrittenOutBuilds) {
