@@ -3,10 +3,12 @@
 // and overlap queries, plus the movement of navigation agents and path followers.
 //
 // A physics step (after every component's OnPhysicsStep): dynamic bodies are
-// integrated; every overlap is found through a uniform-grid broad phase (cost
-// near-linear in the number of colliders); dynamic bodies are pushed out of solid
-// colliders; then the volume and contact hooks of the step are dispatched, in the
-// creation order of the colliders involved, each under the scene-data guard.
+// integrated; every overlap is found through a broad phase (a sweep along x for a
+// few colliders, a uniform grid for many: cost near-linear in the number of
+// colliders), and a pair's overlap is kept while neither shape changes; dynamic
+// bodies are pushed out of solid colliders; then the volume and contact hooks of
+// the step are dispatched, in the creation order of the colliders involved, each
+// under the scene-data guard.
 //
 // Trigger rule: an enabled collider overlapping an enabled trigger collider, both
 // on active objects, gives both objects' components OnVolumeEnter at the step the
