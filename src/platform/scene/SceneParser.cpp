@@ -555,15 +555,17 @@ class SpreadPool {
   void Offer(Job& job) {
     std::size_t wake = 0;
     {
-      std::lock_guard lock(mutex_);
-      if (!started_) Start();
+      std::unique_lock lock(mutex_);
+      if (!started_) Start(lock);
       jobs_.push_back(&job);
       wake = std::min(job.count - 1, helpers_.size());
     }
     for (std::size_t i = 0; i < wake; ++i) wake_.notify_one();
   }
 
-  void Start() {
+  // Returns once every helper runs: a thread still starting may hold locks of the
+  // C++ or sanitizer runtime, which a fork at that moment would copy held.
+  void Start(std::unique_lock<std::mutex>& lock) {
     started_ = true;
     const unsigned threads = std::min(kSpreadThreads, std::thread::hardware_concurrency());
     for (unsigned worker = 1; worker < threads; ++worker) {
@@ -573,10 +575,13 @@ class SpreadPool {
         break;  // no thread to be had: fewer do the work
       }
     }
+    ready_.wait(lock, [&] { return running_ == helpers_.size(); });
   }
 
   void Help(unsigned worker, std::stop_token stop) {
     std::unique_lock lock(mutex_);
+    ++running_;
+    ready_.notify_one();
     while (wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) {
       Job* job = jobs_.front();
       ++job->helpers;
@@ -594,6 +599,8 @@ class SpreadPool {
   std::condition_variable done_;      // a job's helpers are done with it
   std::vector<Job*> jobs_;            // jobs with items left, oldest first
   bool started_ = false;
+  std::size_t running_ = 0;        // helpers that have started
+  std::condition_variable ready_;  // a helper has started
   std::vector<std::jthread> helpers_;
 };
 
