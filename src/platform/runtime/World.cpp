@@ -523,23 +523,14 @@ GameObject* World::FindTemplate(std::string_view name) const {
 namespace {
 // Scene order: each object before its children, siblings in order. Recursive, so
 // a look-up made every frame allocates nothing.
-template <class F>
+// Only among objects active in the hierarchy, the subtree of an inactive one is
+// passed over: nothing below it is active.
+template <bool kActiveOnly = false, class F>
 GameObject* FindDepthFirst(const std::vector<GameObject*>& level, F& match) {
   for (GameObject* o : level) {
+    if (kActiveOnly && !o->ActiveInHierarchy()) continue;
     if (match(*o)) return o;
-    if (GameObject* found = FindDepthFirst(o->Children(), match)) return found;
-  }
-  return nullptr;
-}
-
-// The same walk among objects active in the hierarchy: below an inactive one
-// nothing is active, so its subtree is passed over.
-template <class F>
-GameObject* FindActiveDepthFirst(const std::vector<GameObject*>& level, F& match) {
-  for (GameObject* o : level) {
-    if (!o->ActiveInHierarchy()) continue;
-    if (match(*o)) return o;
-    if (GameObject* found = FindActiveDepthFirst(o->Children(), match)) return found;
+    if (GameObject* found = FindDepthFirst<kActiveOnly>(o->Children(), match)) return found;
   }
   return nullptr;
 }
@@ -547,7 +538,7 @@ GameObject* FindActiveDepthFirst(const std::vector<GameObject*>& level, F& match
 
 template <class F>
 GameObject* World::FindActiveInScene(F& match) const {
-  if (deactivating_ == 0) return FindActiveDepthFirst(roots_, match);
+  if (deactivating_ == 0) return FindDepthFirst<true>(roots_, match);
   // While a subtree is being switched off, the hooks it runs may see objects
   // still flagged active under one that no longer is.
   auto activeMatch = [&](const GameObject& o) { return o.ActiveInHierarchy() && match(o); };
