@@ -529,15 +529,17 @@ struct PhysicsWorld::QueryIndex {
 
   // The cells of a shape's bounds, widened so that a hit point rounded just
   // outside the bounds still lies in one of them.
-  static float Pad(const ColliderShape& shape) {
+  static Reach Widened(const ColliderShape& shape) {
     const glm::vec3 reach = glm::max(glm::abs(shape.min), glm::abs(shape.max));
-    return 1e-4f * (1.0f + std::max({reach.x, reach.y, reach.z}));
+    const float pad = 1e-4f * (1.0f + std::max({reach.x, reach.y, reach.z}));
+    const glm::vec3 least = shape.min - glm::vec3(pad), greatest = shape.max + glm::vec3(pad);
+    return {least.x, least.y, least.z, greatest.x, greatest.y, greatest.z};
   }
-  void CellsOf(const ColliderShape& shape, glm::ivec3& lo, glm::ivec3& hi) const {
-    const float pad = Pad(shape);
-    lo = CellOf(shape.min - glm::vec3(pad));
-    hi = CellOf(shape.max + glm::vec3(pad));
+  void CellsOf(const Reach& reach, glm::ivec3& lo, glm::ivec3& hi) const {
+    lo = CellOf({reach[0], reach[1], reach[2]});
+    hi = CellOf({reach[3], reach[4], reach[5]});
   }
+  void CellsOf(const ColliderShape& shape, glm::ivec3& lo, glm::ivec3& hi) const { CellsOf(Widened(shape), lo, hi); }
 
   void Unplace(int slot) {
     Entry& e = entries[slot];
@@ -593,12 +595,9 @@ struct PhysicsWorld::QueryIndex {
     const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
     e.shape = shape;
     if (sameBounds) return;
-    // The reach and the cells as CellsOf finds them.
-    const float pad = Pad(e.shape);
-    const glm::vec3 least = e.shape.min - glm::vec3(pad), greatest = e.shape.max + glm::vec3(pad);
-    const Reach reach{least.x, least.y, least.z, greatest.x, greatest.y, greatest.z};
-    hot[slot].reach = reach;
-    const glm::ivec3 lo = CellOf(least), hi = CellOf(greatest);
+    hot[slot].reach = Widened(e.shape);
+    glm::ivec3 lo, hi;
+    CellsOf(hot[slot].reach, lo, hi);
     if (e.placed && lo == e.lo && hi == e.hi) {
       if (!e.big && !hot[slot].loose) {
         ForCells(lo, hi, [&](const glm::ivec3& c) { Find(buckets[Bucket(c)], slot).reach = kEverywhere; });
