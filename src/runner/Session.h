@@ -188,8 +188,9 @@ class Session {
   void NotePressed(const GameObject& button);
 
   std::optional<std::string> UnknownScene(const Condition& c) const;
-  Check Evaluate(const Condition& c) const;
-  Check EvaluatePlain(const Condition& c) const;
+  // Without `describe`, the cheap conditions leave `found` empty.
+  Check Evaluate(const Condition& c, bool describe = true) const;
+  Check EvaluatePlain(const Condition& c, bool describe) const;
   // Moves the "since the last expect" marks of the kinds the condition reads.
   void Consume(const Condition& c);
 

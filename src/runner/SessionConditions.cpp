@@ -80,19 +80,22 @@ Outcome Session::Run(const cmd::WaitUntil& c) {
     return Outcome::Fail(*unknown);
   }
   const std::int64_t limit = FramesFor(c.limit);
-  Check check = Evaluate(c.condition);
+  // Only the last check's account of what it found is ever read: the frames
+  // before it check without one.
+  Check check = Evaluate(c.condition, false);
   for (std::int64_t i = 0; !check.holds && i < limit; ++i) {
     StepFrame();
-    check = Evaluate(c.condition);
+    check = Evaluate(c.condition, false);
   }
+  if (!check.holds) check = Evaluate(c.condition);
   Consume(c.condition);
   if (check.holds) return Outcome::Ok();
   return Outcome::Fail(fmt::format("not within {} s: {}{}", FieldTraits<float>::Format(static_cast<float>(c.limit)),
                                    check.error ? "" : "found ", check.found));
 }
 
-Session::Check Session::Evaluate(const Condition& c) const {
-  Check check = EvaluatePlain(c);
+Session::Check Session::Evaluate(const Condition& c, bool describe) const {
+  Check check = EvaluatePlain(c, describe);
   if (c.negate && !check.error) check.holds = !check.holds;
   return check;
 }
@@ -110,7 +113,7 @@ void Session::Consume(const Condition& c) {
   }
 }
 
-Session::Check Session::EvaluatePlain(const Condition& c) const {
+Session::Check Session::EvaluatePlain(const Condition& c, bool describe) const {
   Check r;
   auto fail = [&](std::string message) {
     r.error = true;
@@ -124,7 +127,7 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
     o = Resolve(c.object, &error);
     if (c.kind == ConditionKind::Exists) {
       r.holds = o != nullptr;
-      r.found = o ? Where(*o) : error;
+      if (describe) r.found = o ? Where(*o) : error;
       return r;
     }
     if (!o) return fail(error);
@@ -168,23 +171,23 @@ Session::Check Session::EvaluatePlain(const Condition& c) const {
   switch (c.kind) {
     case ConditionKind::Scene:
       r.holds = world_->SceneName() == c.text;
-      r.found = world_->SceneName().empty() ? "no scene loaded" : "scene " + Quoted(world_->SceneName());
+      if (describe) r.found = world_->SceneName().empty() ? "no scene loaded" : "scene " + Quoted(world_->SceneName());
       return r;
     case ConditionKind::Store: {
       const std::int32_t v = world_->Store().ReadInt(c.text);
       r.holds = v == c.value;
-      r.found = fmt::format("{} = {}", c.text, v);
+      if (describe) r.found = fmt::format("{} = {}", c.text, v);
       return r;
     }
     case ConditionKind::Active:
     case ConditionKind::Inactive:
       r.holds = o->ActiveSelf() == (c.kind == ConditionKind::Active);
-      r.found = Where(*o);
+      if (describe) r.found = Where(*o);
       return r;
     case ConditionKind::Shown:
     case ConditionKind::Hidden:
       r.holds = o->ActiveInHierarchy() == (c.kind == ConditionKind::Shown);
-      r.found = Where(*o);
+      if (describe) r.found = Where(*o);
       return r;
     case ConditionKind::Exists: return r;  // handled above
     case ConditionKind::Text: {
