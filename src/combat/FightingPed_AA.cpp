@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -92,10 +93,11 @@ GameObject& NamedPlayer(const World& world) {
 
 }  // namespace
 
-float FightingPed_AA::HeadingOf(const GameObject& object) {
+float FightingPed_AA::HeadingOf(const GameObject& object) { return HeadingOf(object.Rotation()); }
+
+float FightingPed_AA::HeadingOf(const glm::quat& q) {
   // Heading of a yaw-pitch-roll decomposition (yaw outermost): the direction the
   // forward axis points in the horizontal plane.
-  const glm::quat q = object.Rotation();
   const float x = 2.0f * (q.x * q.z + q.w * q.y);
   const float z = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
   return glm::degrees(std::atan2(x, z));
@@ -108,8 +110,8 @@ float FightingPed_AA::SignedAngle(float from, float to) {
   return d;
 }
 
-GameObject* FightingPed_AA::MeasuredTarget() const {
-  switch (world().Store().ReadInt(keys::kMyMode)) {
+GameObject* FightingPed_AA::MeasuredTarget(int mode) const {
+  switch (mode) {
     case modes::kMode0:
     case modes::kMode3: return &PrisonShooter();
     case modes::kMode1: return &SecondShooter();
@@ -117,13 +119,25 @@ GameObject* FightingPed_AA::MeasuredTarget() const {
   }
 }
 
-GameObject* FightingPed_AA::ChasedTarget() const {
-  switch (world().Store().ReadInt(keys::kMyMode)) {
+GameObject* FightingPed_AA::ChasedTarget(int mode) const {
+  switch (mode) {
     case modes::kMode0:
     case modes::kMode3: return &PrisonShooter();
     case modes::kMode1: return &NamedPlayer(world());
     default: return nullptr;
   }
+}
+
+// Components are only ever appended to an object: the first walker found stays the
+// first, and with none found the object is searched again only once it has more.
+NavMeshMovementPoints* FightingPed_AA::Walker() {
+  if (NavMeshMovementPoints* known = walker_.Get()) return known;
+  const std::size_t count = gameObject().Components().size();
+  if (count == walkerSearchedAt_) return nullptr;
+  walkerSearchedAt_ = count;
+  NavMeshMovementPoints* found = GetComponent<NavMeshMovementPoints>();
+  walker_ = found;
+  return found;
 }
 
 void FightingPed_AA::OnFirstFrame() {
@@ -135,36 +149,51 @@ void FightingPed_AA::OnFirstFrame() {
 
 void FightingPed_AA::OnFrame() {
   GameObject& self = gameObject();
+  // Nothing in one frame's work writes the store: the mode is read once.
+  const int mode = world().Store().ReadInt(keys::kMyMode);
   // 1. Measure.
-  if (GameObject* target = MeasuredTarget()) distance = glm::distance(target->Position(), self.Position());
+  if (GameObject* target = MeasuredTarget(mode)) distance = glm::distance(target->Position(), self.Position());
+  // The heading of step 6 serves step 9 while the rotation it came from stays, bit
+  // for bit (a zero's sign can flip the heading).
+  glm::quat headingRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  float heading = 0.0f;
+  bool headingKnown = false;
 
   if (!dead) {
     // 3. Patrol hand-over.
-    if (auto* walker = GetComponent<NavMeshMovementPoints>()) {
+    if (auto* walker = Walker()) {
       if (distance < max_followdistance) walker->canMove = false;
       else if (distance > max_followdistance) walker->canMove = true;
     }
     NavMeshAgent& agent = Req(navAgent);
     Animator& anim = Req(animator);
+    // Looked up once a frame, by the first step that needs it.
+    GameObject* chased = nullptr;
+    bool chasedKnown = false;
     // 4. Chase.
     if (distance < max_followdistance) {
       if (!agent.Enabled()) agent.SetEnabled(true);
       agent.stoppingDistance = kChaseStoppingDistance;
-      if (GameObject* chased = ChasedTarget()) agent.SetDestination(chased->Position());
+      chased = ChasedTarget(mode);
+      chasedKnown = true;
+      if (chased) agent.SetDestination(chased->Position());
       // An agent configured with no speed counts as standing (no division by zero).
       const float ratio = agent.speed > 0.0f ? glm::length(agent.velocity()) / agent.speed : 0.0f;
       anim.SetFloat("speed", ratio);
     }
     // 5. Reach.
     if (distance <= agent.stoppingDistance + kReachSlack) {
-      UpdateRotation();
+      TurnTowards(chasedKnown ? chased : ChasedTarget(mode));
       canPunch = true;
     } else {
       canPunch = false;
     }
     anim.SetBool("canPunch", canPunch);
     // 6. Turn rate for the animation.
-    m_Yaw = SignedAngle(YPrevAngle, HeadingOf(self));
+    headingRotation = self.Rotation();
+    heading = HeadingOf(headingRotation);
+    headingKnown = true;
+    m_Yaw = SignedAngle(YPrevAngle, heading);
     anim.SetFloat("yaw", m_Yaw);
     // 7. Punch.
     if (canPunch) {
@@ -197,11 +226,13 @@ void FightingPed_AA::OnFrame() {
     }
   }
   // 9.
-  YPrevAngle = HeadingOf(self);
+  const glm::quat now = self.Rotation();
+  YPrevAngle = headingKnown && std::memcmp(&now, &headingRotation, sizeof now) == 0 ? heading : HeadingOf(now);
 }
 
-void FightingPed_AA::UpdateRotation() {
-  GameObject* target = ChasedTarget();
+void FightingPed_AA::UpdateRotation() { TurnTowards(ChasedTarget(world().Store().ReadInt(keys::kMyMode))); }
+
+void FightingPed_AA::TurnTowards(GameObject* target) {
   if (!target) return;
   GameObject& self = gameObject();
   const glm::vec3 toTarget = target->Position() - self.Position();

@@ -2,8 +2,11 @@
 // The melee fighter: chases the player within its follow distance, faces it within
 // its agent's stopping distance and punches at `punchRate` with its fist colliders.
 // Its enabled flag is its on/off switch (level events switch it on).
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
@@ -14,6 +17,7 @@
 namespace cb {
 
 class GameObject;
+class NavMeshMovementPoints;
 
 class FightingPed_AA : public Component {
   CB_COMPONENT(FightingPed_AA)
@@ -57,6 +61,7 @@ class FightingPed_AA : public Component {
 
   // Heading helpers shared with the tests: degrees about the vertical axis.
   static float HeadingOf(const GameObject& object);
+  static float HeadingOf(const glm::quat& rotation);
   // The signed shortest turn from `from` to `to`, in (-180, 180].
   static float SignedAngle(float from, float to);
 
@@ -65,8 +70,15 @@ class FightingPed_AA : public Component {
  private:
   // The object measured to and the object chased and faced, by "MyMode";
   // null when the mode gives the fighter no target.
-  GameObject* MeasuredTarget() const;
-  GameObject* ChasedTarget() const;
+  GameObject* MeasuredTarget(int mode) const;
+  GameObject* ChasedTarget(int mode) const;
+  // The turn of UpdateRotation toward the chased object (none for null).
+  void TurnTowards(GameObject* target);
+  // The object's patrol walker, if it has one.
+  NavMeshMovementPoints* Walker();
+
+  Ref<NavMeshMovementPoints> walker_;
+  std::size_t walkerSearchedAt_ = ~std::size_t{0};  // the component count at the last search
 };
 
 }  // namespace cb

@@ -25,7 +25,7 @@ void StopTraffic::OnAfterFrame() {
 
 void StopTraffic::StopOtherVehicle() {
   const bool blocked = hit.object && (hit.object->tag == "Player" || hit.object->tag == "green");
-  auto& vehicle = ReqComponent<MySimpleWpSystem>(parentObjWithWpScript);
+  auto& vehicle = Vehicle();
   if (!blocked) {
     vehicle.hasTires = true;
     vehicle.isMoving = true;
@@ -33,6 +33,17 @@ void StopTraffic::StopOtherVehicle() {
     vehicle.isMoving = false;
     vehicle.hasTires = false;
   }
+}
+
+// The object's first MySimpleWpSystem stays its first while it lives (components
+// are added after the others), so the one found is kept for as long as the field
+// names the same object.
+MySimpleWpSystem& StopTraffic::Vehicle() {
+  GameObject& object = Req(parentObjWithWpScript);
+  if (MySimpleWpSystem* known = vehicle_.Get(); known && &known->gameObject() == &object) return *known;
+  MySimpleWpSystem& found = ReqComponent<MySimpleWpSystem>(parentObjWithWpScript);
+  vehicle_ = &found;
+  return found;
 }
 
 }  // namespace cb

@@ -9,6 +9,8 @@
 
 namespace cb {
 
+class MySimpleWpSystem;
+
 class StopTraffic : public Component {
   CB_COMPONENT(StopTraffic)
  public:
@@ -22,6 +24,10 @@ class StopTraffic : public Component {
   void StopOtherVehicle();
 
   static void Describe(ClassBuilder<StopTraffic>& b);
+
+ private:
+  MySimpleWpSystem& Vehicle();
+  Ref<MySimpleWpSystem> vehicle_;  // the last one found on parentObjWithWpScript
 };
 
 }  // namespace cb

@@ -217,6 +217,18 @@ INSTANTIATE_TEST_SUITE_P(Distances, FighterHandOverTest,
                                            HandOverCase{25.0f, true, true, false},   // at: left as it was
                                            HandOverCase{25.0f, false, false, false}));
 
+TEST_F(FighterHandOverTest, AWalkerAddedLaterIsHandedOverToo) {
+  PrisonShooterAt({10.0f, 0, 0});
+  Fighter f = MakeFighter(world);
+  world.CreateObject("ReferenceMovingPoint", f.object);
+  Frames(world, 2);  // frames without a walker
+  auto& walker = f.object->AddComponent<NavMeshMovementPoints>();
+  walker.anim = f.anim;
+  walker.canMove = true;
+  Frames(world, 1);
+  EXPECT_FALSE(walker.canMove) << "the chase takes over from the walker";
+}
+
 // --- punch cycle -------------------------------------------------------------------
 
 // Frames until the fists go on, at most `limit`.

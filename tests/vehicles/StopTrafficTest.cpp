@@ -112,6 +112,23 @@ TEST(StopTrafficTest, ItRestartsAVehicleThatItsRouteEndingStopped) {
   EXPECT_TRUE(t.wp->stopAtDestinPoint);
 }
 
+TEST(StopTrafficTest, TheStopperDrivesTheVehicleItsFieldNamesNow) {
+  Traffic t;
+  t.Obstacle("Player", 3.0f);
+  t.Steps(2);
+  ASSERT_FALSE(t.wp->isMoving);
+  GameObject& other = t.world.CreateObject("Other Car");
+  other.AddComponent<BoxCollider>();  // a first component that is not the vehicle
+  auto& otherWp = other.AddComponent<MySimpleWpSystem>();
+  otherWp.waypointsParentObj = t.wp->waypointsParentObj;
+  otherWp.isMoving = true;
+  t.stopper->parentObjWithWpScript = &other;
+  t.wp->isMoving = true;
+  t.Steps(1);
+  EXPECT_FALSE(otherWp.isMoving) << "the vehicle named now is halted";
+  EXPECT_TRUE(t.wp->isMoving) << "the one named before is left alone";
+}
+
 TEST(StopTrafficTest, AStopperWithoutItsVehicleIsReportedNamingTheField) {
   Traffic t;
   t.stopper->parentObjWithWpScript = ObjectRef();

@@ -113,9 +113,10 @@ bool Animator::EntryAllowed(const AnimatorState& state) const {
 // The first declared state whose entry holds is entered; a trigger entry may
 // restart its own state, a parameter entry does not (it would restart every frame).
 bool Animator::EnterByParameters() {
+  // Every test must hold and none has an effect: the one that fails most often, the
+  // parameter's, goes first and the list of states left goes last.
   for (const auto& s : states) {
     if (s.trigger.empty() && s.when.empty()) continue;
-    if (!EntryAllowed(s)) continue;
     if (!s.trigger.empty() && !GetTrigger(s.trigger)) continue;
     if (!s.when.empty()) {
       if (s.name == current_) continue;
@@ -124,6 +125,7 @@ bool Animator::EnterByParameters() {
       const bool whole = p && p->kind == ParamKind::Int;
       if (whole ? std::lround(value) != std::lround(s.equals) : value != s.equals) continue;
     }
+    if (!EntryAllowed(s)) continue;
     if (!s.trigger.empty()) ResetTrigger(s.trigger);
     const std::string name = s.name;  // Enter may not outlive `s` if states change
     Enter(name);
