@@ -20,8 +20,9 @@ class FighterTargetSlot {
   void Clear() { *this = FighterTargetSlot(); }
   // Whether a manager published this slot and is still there.
   bool Published() const { return manager_.Get() != nullptr; }
-  // The published manager's Shooter; null when none is published or it has none.
-  GameObject* Shooter() const { return Published() ? shooter_->Get() : nullptr; }
+  // The published manager's Shooter field, to be read at once (the manager may
+  // go later); null when none is published.
+  const ObjectRef* ShooterField() const { return Published() ? shooter_ : nullptr; }
 
  private:
   ComponentRef manager_;

@@ -70,17 +70,17 @@ glm::quat YawRotation(float degrees) { return glm::angleAxis(glm::radians(degree
 
 // The shooter of the prison manager, or a scene-data fault naming what is missing.
 GameObject& PrisonShooter() {
-  const FighterTargetSlot& slot = FighterTargets::prison;
-  if (!slot.Published()) throw SceneDataFault("FighterTargets.prison", "no prison level manager is running");
-  GameObject* shooter = slot.Shooter();
+  const ObjectRef* field = FighterTargets::prison.ShooterField();
+  if (!field) throw SceneDataFault("FighterTargets.prison", "no prison level manager is running");
+  GameObject* shooter = field->Get();
   if (!shooter) throw SceneDataFault("LevelManagerMasterFirst.Shooter", "the prison level manager has no Shooter");
   return *shooter;
 }
 
 GameObject& SecondShooter() {
-  const FighterTargetSlot& slot = FighterTargets::second;
-  if (!slot.Published()) throw SceneDataFault("FighterTargets.second", "no second-campaign level manager is running");
-  GameObject* shooter = slot.Shooter();
+  const ObjectRef* field = FighterTargets::second.ShooterField();
+  if (!field) throw SceneDataFault("FighterTargets.second", "no second-campaign level manager is running");
+  GameObject* shooter = field->Get();
   if (!shooter) throw SceneDataFault("LevelManagerMaster.Shooter", "the second-campaign level manager has no Shooter");
   return *shooter;
 }

@@ -3,6 +3,7 @@
 // placement and components. Objects belong to their world and are created and
 // destroyed only through it.
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,25 @@ namespace cb {
 class GameObject;
 class World;
 
+// An object's tag: read like a string; written through here, so that its world
+// can keep the answers of its look-ups by tag until a tag changes.
+class ObjectTag {
+ public:
+  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = std::string_view(other.value_); }
+  ObjectTag& operator=(std::string_view value);
+
+  operator const std::string&() const { return value_; }
+  const std::string& str() const { return value_; }
+  friend bool operator==(const ObjectTag& tag, std::string_view text) { return tag.value_ == text; }
+  friend std::ostream& operator<<(std::ostream& out, const ObjectTag& tag);
+
+ private:
+  GameObject* owner_;
+  std::string value_ = "Untagged";
+};
+
 class PlacementWatcher {
  public:
   virtual void PlacementChanged(GameObject& object) = 0;
@@ -38,7 +58,7 @@ class GameObject {
   CB_POOLED_ALLOCATION
 
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{*this};
   int layer = 0;
 
   bool ActiveSelf() const { return activeSelf_; }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <unordered_map>
 
@@ -180,6 +181,7 @@ void World::UpdateRunning(Component& c) {
 
 void World::SetActiveInHierarchy(GameObject& object, bool active) {
   object.activeInHierarchy_ = active;
+  ForgetTagLookup(object.tag.str());
   for (const auto& c : object.components_) UpdateRunning(*c);
 }
 
@@ -358,6 +360,8 @@ void World::Reparent(GameObject& object, GameObject* parent) {
 }
 
 void World::Unlink(GameObject& object) {
+  // The look-ups by tag pass over an inactive object's whole subtree.
+  if (object.activeInHierarchy_) ForgetTagLookups();
   auto& list = object.parent_ ? object.parent_->children_ : (object.template_ ? templates_ : roots_);
   auto it = std::find(list.begin(), list.end(), &object);
   if (it != list.end()) list.erase(it);
@@ -550,9 +554,52 @@ GameObject* World::Find(std::string_view name) const {
   return FindActiveInScene(match);
 }
 
+World::TagLookup& World::LookupOf(std::string_view tag) const {
+  for (TagLookup& lookup : tagLookups_)
+    if (lookup.tag == tag) return lookup;
+  TagLookup& added = tagLookups_.emplace_back();
+  added.tag = tag;
+  return added;
+}
+
+void World::ForgetTagLookup(std::string_view tag) {
+  for (TagLookup& lookup : tagLookups_)
+    if (lookup.tag == tag) {
+      lookup.firstKnown = lookup.allKnown = false;
+      return;
+    }
+}
+
+void World::ForgetTagLookups() {
+  for (TagLookup& lookup : tagLookups_) lookup.firstKnown = lookup.allKnown = false;
+}
+
+void World::OnTagChanged(std::string_view before, std::string_view after) {
+  ForgetTagLookup(before);
+  ForgetTagLookup(after);
+}
+
+ObjectTag& ObjectTag::operator=(std::string_view value) {
+  if (value_ == value) return *this;
+  // The look-ups by tag pass over objects not active in the hierarchy.
+  if (owner_->ActiveInHierarchy()) owner_->world().OnTagChanged(value_, value);
+  value_ = value;
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const ObjectTag& tag) { return out << tag.value_; }
+
+// The answers are kept only outside a switch-off: during one the walk differs
+// from the one that kept them.
 GameObject* World::FindWithTag(std::string_view tag) const {
   auto match = [&](const GameObject& o) { return o.tag == tag; };
-  return FindActiveInScene(match);
+  if (deactivating_ > 0) return FindActiveInScene(match);
+  TagLookup& lookup = LookupOf(tag);
+  if (!lookup.firstKnown) {
+    lookup.first = FindDepthFirst<true>(roots_, match);
+    lookup.firstKnown = true;
+  }
+  return lookup.first;
 }
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
@@ -561,8 +608,18 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     if (o.tag == tag) out.push_back(const_cast<GameObject*>(&o));
     return false;
   };
-  FindActiveInScene(match);
-  return out;
+  if (deactivating_ > 0) {
+    FindActiveInScene(match);
+    return out;
+  }
+  TagLookup& lookup = LookupOf(tag);
+  if (!lookup.allKnown) {
+    FindDepthFirst<true>(roots_, match);
+    lookup.first = out.empty() ? nullptr : out.front();
+    lookup.all = std::move(out);
+    lookup.firstKnown = lookup.allKnown = true;
+  }
+  return lookup.all;
 }
 
 GameObject* World::FindActive(const std::function<bool(const GameObject&)>& match) const {
@@ -766,6 +823,7 @@ void World::UnloadScene(bool reuseSlots) {
   hookOrder_.clear();
   for (std::vector<FrameHookEntry>& list : frameHookLists_) list.clear();
   hookOrderHasHoles_ = false;
+  ForgetTagLookups();
   roots_.clear();
   templates_.clear();
   if (reuseSlots) {

@@ -194,6 +194,8 @@ class World {
   void OnSetEnabled(Component& component, bool enabled);
   Component& AddComponent(GameObject& object, const ClassInfo& cls);
   void Reparent(GameObject& object, GameObject* parent);
+  // Used by ObjectTag, when the tag of an object active in the hierarchy changes.
+  void OnTagChanged(std::string_view before, std::string_view after);
 
   // Runs `f` for one hook of one component under the guard: an exception out of it
   // is reported as a fault, and the rest of the frame runs.
@@ -236,6 +238,18 @@ class World {
   void DeactivateSubtree(GameObject& object);
   template <class F>
   GameObject* FindActiveInScene(F& match) const;
+  // Per tag looked up, what a walk for it found: kept until an object carrying the
+  // tag changes its activeInHierarchy_ or tag, or an active object leaves its place.
+  struct TagLookup {
+    std::string tag;
+    GameObject* first = nullptr;
+    std::vector<GameObject*> all;
+    bool firstKnown = false;
+    bool allKnown = false;
+  };
+  TagLookup& LookupOf(std::string_view tag) const;
+  void ForgetTagLookup(std::string_view tag);
+  void ForgetTagLookups();
   // Without reusing the slots only when the world ends.
   void UnloadScene(bool reuseSlots = true);
   void DestroyOwned();
@@ -261,6 +275,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;  // every live object, by its slot
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
+  mutable std::vector<TagLookup> tagLookups_;
   std::vector<Component*> hookOrder_;  // creation order; null once destroyed
   // Per frame hook, the components whose class overrides it, in creation order;
   // null once destroyed. Only these are visited for the hook. Whether each runs

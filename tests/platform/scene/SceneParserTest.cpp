@@ -368,7 +368,7 @@ constexpr const char* kKitFile = R"(templates:
 std::string Describe(const World& world) {
   std::string out;
   auto walk = [&](auto&& self, const GameObject& o, int depth) -> void {
-    out += std::string(depth * 2, ' ') + o.Path() + " tag=" + o.tag + " layer=" + std::to_string(o.layer) +
+    out += std::string(depth * 2, ' ') + o.Path() + " tag=" + o.tag.str() + " layer=" + std::to_string(o.layer) +
            " active=" + (o.ActiveSelf() ? "1" : "0") + " at " + FieldTraits<glm::vec3>::Format(o.LocalPosition()) +
            " turned " + FieldTraits<glm::quat>::Format(o.LocalRotation()) + "\n";
     for (const auto& c : o.Components()) {
