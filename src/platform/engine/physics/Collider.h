@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/runtime/Component.h"
+#include "platform/runtime/GameObject.h"
 
 namespace cb {
 
@@ -43,6 +44,12 @@ class Collider : public Component {
   // The shape at the current placement. It is kept until the object's world
   // placement or the collider's center or dimensions change.
   const ColliderShape& WorldShape() const;
+  // Whether WorldShape would make the shape again: the placement, `center` or
+  // dimensions changed since it last did.
+  bool ShapeStale() const {
+    return shapeVersion_ != gameObject().PlacementVersion() || shapeCenter_ != center ||
+           shapeDimensions_ != Dimensions();
+  }
   glm::vec3 WorldCenter() const;
   int layer() const;
   // Takes part in physics now: enabled and on an object active in the hierarchy.
