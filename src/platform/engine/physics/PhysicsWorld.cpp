@@ -611,6 +611,7 @@ struct PhysicsWorld::QueryIndex {
     Replace(slot, c);
   }
 
+  // The rest of Update, for a collider that is gone, new or changed.
   __attribute__((noinline)) void Replace(int slot, Collider* c) {
     Entry& e = entries[slot];
     if (!c) {
@@ -621,7 +622,6 @@ struct PhysicsWorld::QueryIndex {
       return;
     }
     const ColliderShape& shape = c->WorldShape();
-    if (e.placed && e.shapeChanges == c->shapeChanges_) return;
     e.shapeChanges = c->shapeChanges_;
     const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
     e.shape = shape;
@@ -816,7 +816,7 @@ void PhysicsWorld::BuildIndex() {
   shapes_.resize(n);
   shapeStamps_.resize(n);
   // A shape taken at the last step still holds while the collider has not made
-  // another and would not: a push since then moved the object, which shows.
+  // another and would not. A push moved the copy, but also the object, which shows.
   for (std::size_t i = 0; i < n; ++i) {
     const Collider& c = *live_[i];
     if (!layoutChanged_ && shapeStamps_[i] == c.shapeChanges_ && !c.ShapeStale()) continue;
