@@ -44,12 +44,6 @@ class Collider : public Component {
   // The shape at the current placement. It is kept until the object's world
   // placement or the collider's center or dimensions change.
   const ColliderShape& WorldShape() const;
-  // Whether WorldShape would make the shape again: the placement, `center` or
-  // dimensions changed since it last did.
-  bool ShapeStale() const {
-    return shapeVersion_ != gameObject().PlacementVersion() || shapeCenter_ != center ||
-           shapeDimensions_ != Dimensions();
-  }
   glm::vec3 WorldCenter() const;
   int layer() const;
   // Takes part in physics now: enabled and on an object active in the hierarchy.
@@ -75,6 +69,12 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  // Whether WorldShape would make the shape again: the placement, `center` or
+  // dimensions changed since it last did.
+  bool ShapeStale() const {
+    return shapeVersion_ != gameObject().PlacementVersion() || shapeCenter_ != center ||
+           shapeDimensions_ != Dimensions();
+  }
   std::uint64_t physicsOrder_ = 0;  // 0: not yet known to the physics world
   mutable ColliderShape shape_;
   mutable std::uint32_t shapeVersion_ = 0;  // the placement version shape_ was made at; 0: none
