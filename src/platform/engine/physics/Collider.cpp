@@ -35,14 +35,12 @@ glm::vec3 Collider::WorldCenter() const {
 int Collider::layer() const { return gameObject().layer; }
 
 const ColliderShape& Collider::WorldShape() const {
-  const GameObject& o = gameObject();
-  const glm::vec3 dimensions = Dimensions();
-  if (shapeVersion_ != o.PlacementVersion() || shapeCenter_ != center || shapeDimensions_ != dimensions) {
+  if (ShapeStale()) {
     shape_ = ComputeWorldShape();
     ++shapeChanges_;
-    shapeVersion_ = o.PlacementVersion();
+    shapeVersion_ = gameObject().PlacementVersion();
     shapeCenter_ = center;
-    shapeDimensions_ = dimensions;
+    shapeDimensions_ = Dimensions();
   }
   return shape_;
 }

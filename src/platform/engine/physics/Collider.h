@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/runtime/Component.h"
+#include "platform/runtime/GameObject.h"
 
 namespace cb {
 
@@ -68,6 +69,12 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  // Whether WorldShape would make the shape again: the placement, `center` or
+  // dimensions changed since it last did.
+  bool ShapeStale() const {
+    return shapeVersion_ != gameObject().PlacementVersion() || shapeCenter_ != center ||
+           shapeDimensions_ != Dimensions();
+  }
   std::uint64_t physicsOrder_ = 0;  // 0: not yet known to the physics world
   mutable ColliderShape shape_;
   mutable std::uint32_t shapeVersion_ = 0;  // the placement version shape_ was made at; 0: none

@@ -225,8 +225,15 @@ int CellCoord(float x, float inv) {
   if (c > kCoordLimit) return kCoordLimit;
   return static_cast<int>(c);
 }
+// Well within the clamped range the floor, which is slow, is the truncation made
+// one less below zero.
 glm::ivec3 CellAt(const glm::vec3& p, float inv) {
-  return {CellCoord(p.x, inv), CellCoord(p.y, inv), CellCoord(p.z, inv)};
+  const glm::vec3 scaled = p * inv;
+  const float near = static_cast<float>(kCoordLimit);
+  if (!(std::abs(scaled.x) < near && std::abs(scaled.y) < near && std::abs(scaled.z) < near))
+    return {CellCoord(p.x, inv), CellCoord(p.y, inv), CellCoord(p.z, inv)};
+  const glm::ivec3 cut(scaled);
+  return cut - glm::ivec3(glm::lessThan(scaled, glm::vec3(cut)));
 }
 // The cells from lo to hi. Bounds that are not finite reach the clamped range's
 // ends, whose cube would overflow: the count then saturates.
@@ -284,12 +291,16 @@ struct PhysicsWorld::Grid {
   // The buckets' contents, filled only for many colliders (see FindPairs).
   std::vector<std::uint32_t> offsets;
   std::vector<int> items;
-  std::vector<float> extents;         // Build's scratch
   std::vector<std::uint32_t> cursor;  // Build's scratch
-  // The bounds lo, hi and cells were found for, at inv: most shapes keep theirs from step to step.
+  // What Build found for each shape's bounds last time: most shapes keep theirs
+  // from step to step.
   std::vector<glm::vec3> seenMin, seenMax;
+  std::vector<float> extents;       // by shape: its bounds' greatest extent
+  std::vector<int> byExtent;        // the shapes by extent, as sorted at the last Build
+  std::vector<float> scratch;       // for the median when an extent is not a number
+  std::vector<char> moved;          // by shape: its bounds changed at this Build
   std::vector<std::int64_t> cells;  // by shape: the count of cells from lo to hi
-  float seenInv = 0.0f;
+  float seenInv = 0.0f;             // the inv lo, hi and cells were found at
 
   glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
@@ -314,49 +325,70 @@ struct PhysicsWorld::Grid {
     return place;
   }
 
-  // Chooses the cell size for the shapes and finds each one's cells; the bucket
-  // count is that of a table holding every cell of the ordinary-sized shapes.
   template <class F>
   void ForBucket(const glm::ivec3& c, F&& f) const {
     const std::uint32_t b = Bucket(c);
     for (std::uint32_t k = offsets[b]; k < offsets[b + 1]; ++k) f(items[k]);
   }
 
+  // The middle one of the extents (1 for none). The order of the last Build,
+  // sorted again, is nearly sorted already. An extent that is not a number has no
+  // place in it: then the middle one is chosen as it always was.
+  float MedianExtent() {
+    const std::size_t n = extents.size();
+    if (n == 0) return 1.0f;
+    if (byExtent.size() != n) {
+      byExtent.resize(n);
+      for (std::size_t i = 0; i < n; ++i) byExtent[i] = static_cast<int>(i);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const int e = byExtent[k];
+      const float x = extents[e];
+      if (std::isnan(x)) {
+        scratch = extents;
+        std::nth_element(scratch.begin(), scratch.begin() + n / 2, scratch.end());
+        return scratch[n / 2];
+      }
+      std::size_t at = k;
+      for (; at > 0 && extents[byExtent[at - 1]] > x; --at) byExtent[at] = byExtent[at - 1];
+      byExtent[at] = e;
+    }
+    return extents[byExtent[n / 2]];
+  }
+
+  // Chooses the cell size for the shapes and finds each one's cells; the bucket
+  // count is that of a table holding every cell of the ordinary-sized shapes.
   void Build(const std::vector<ColliderShape>& shapes, bool fill) {
     const std::size_t n = shapes.size();
+    const std::size_t seen = std::min(seenMin.size(), n);
+    seenMin.resize(n);
+    seenMax.resize(n);
     extents.resize(n);
+    moved.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+      moved[i] = i >= seen || shapes[i].min != seenMin[i] || shapes[i].max != seenMax[i];
+      if (!moved[i]) continue;
+      seenMin[i] = shapes[i].min;
+      seenMax[i] = shapes[i].max;
       const glm::vec3 e = shapes[i].max - shapes[i].min;
       extents[i] = std::max({e.x, e.y, e.z});
     }
-    float median = 1.0f;
-    if (n) {
-      std::nth_element(extents.begin(), extents.begin() + n / 2, extents.end());
-      median = extents[n / 2];
-    }
+    const float median = MedianExtent();
     cell = std::clamp(std::isfinite(median) ? median * 2.0f : 1.0f, 0.25f, 1.0e4f);
     inv = 1.0f / cell;
-    if (inv != seenInv) {
-      seenMin.clear();
-      seenMax.clear();
-      seenInv = inv;
-    }
-    const std::size_t seen = seenMin.size();
+    const bool allCells = inv != seenInv;
+    seenInv = inv;
     lo.resize(n);
     hi.resize(n);
     cells.resize(n);
-    seenMin.resize(n);
-    seenMax.resize(n);
     big.assign(n, 0);
     bigList.clear();
     std::int64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i >= seen || shapes[i].min != seenMin[i] || shapes[i].max != seenMax[i]) {
+      if (allCells || moved[i]) {
         lo[i] = CellOf(shapes[i].min);
         hi[i] = CellOf(shapes[i].max);
         cells[i] = CellsBetween(lo[i], hi[i]);
-        seenMin[i] = shapes[i].min;
-        seenMax[i] = shapes[i].max;
       }
       if (cells[i] > kMaxCellsPerCollider) {
         big[i] = 1;
@@ -463,15 +495,7 @@ struct PhysicsWorld::QueryIndex {
   glm::ivec3 takenLo{kNoCell}, takenHi{-kNoCell};
   std::uint32_t stampNow = 0;
 
-  // CellAt, whose floor is slow: well within the clamped range the floor is the
-  // truncation made one less below zero.
-  glm::ivec3 CellOf(const glm::vec3& p) const {
-    const glm::vec3 scaled = p * inv;
-    const float near = static_cast<float>(kCoordLimit);
-    if (!(std::abs(scaled.x) < near && std::abs(scaled.y) < near && std::abs(scaled.z) < near)) return CellAt(p, inv);
-    const glm::ivec3 cut(scaled);
-    return cut - glm::ivec3(glm::lessThan(scaled, glm::vec3(cut)));
-  }
+  glm::ivec3 CellOf(const glm::vec3& p) const { return CellAt(p, inv); }
   std::uint32_t Bucket(const glm::ivec3& c) const { return BucketOf(c, mask); }
   template <class F>
   static void ForCells(const glm::ivec3& lo, const glm::ivec3& hi, F&& f) {
@@ -582,6 +606,14 @@ struct PhysicsWorld::QueryIndex {
     e.queued = false;
     if (!e.collider) return;
     Collider* c = e.ref.Get();
+    // Most colliders a sweep looks at are where they were.
+    if (c && e.placed && e.shapeChanges == c->shapeChanges_ && !c->ShapeStale()) return;
+    Replace(slot, c);
+  }
+
+  // The rest of Update, for a collider that is gone, new or changed.
+  __attribute__((noinline)) void Replace(int slot, Collider* c) {
+    Entry& e = entries[slot];
     if (!c) {
       Unplace(slot);
       e = Entry{};
@@ -590,7 +622,6 @@ struct PhysicsWorld::QueryIndex {
       return;
     }
     const ColliderShape& shape = c->WorldShape();
-    if (e.placed && e.shapeChanges == c->shapeChanges_) return;
     e.shapeChanges = c->shapeChanges_;
     const bool sameBounds = e.placed && shape.min == e.shape.min && shape.max == e.shape.max;
     e.shape = shape;
@@ -784,9 +815,13 @@ void PhysicsWorld::BuildIndex() {
   const std::size_t n = live_.size();
   shapes_.resize(n);
   shapeStamps_.resize(n);
+  // A shape taken at the last step still holds while the collider has not made
+  // another and would not. A push moved the copy, but also the object, which shows.
   for (std::size_t i = 0; i < n; ++i) {
-    shapes_[i] = live_[i]->WorldShape();
-    shapeStamps_[i] = live_[i]->shapeChanges_;
+    const Collider& c = *live_[i];
+    if (!layoutChanged_ && shapeStamps_[i] == c.shapeChanges_ && !c.ShapeStale()) continue;
+    shapes_[i] = c.WorldShape();
+    shapeStamps_[i] = c.shapeChanges_;
   }
   grid_->Build(shapes_, n > kSweepUpTo);
 }

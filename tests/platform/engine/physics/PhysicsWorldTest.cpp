@@ -409,6 +409,20 @@ TEST_P(PhysicsShapeChangeTest, ChangeByCodeOfAStillShapeIsSeenAtTheNextStep) {
   EXPECT_EQ(Probe(volume).Take(), Calls{c.expected});
 }
 
+TEST_P(PhysicsShapeChangeTest, ChangeByCodeThatAQueryMetFirstIsSeenAtTheNextStep) {
+  // The query makes the shape again before the step looks at it.
+  const ShapeChange& c = GetParam();
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  GameObject& ball = Ball("Ball", {1.3f, 1.3f, 0}, c.radius);
+  for (int i = 0; i < 3; ++i) StepOnce();
+  Probe(volume).Take();
+  c.change(volume, ball);
+  physics().SyncTransforms();
+  EXPECT_FALSE(physics().Raycast({20, 20, 20}, {0, 1, 0}, 1.0f));
+  StepOnce();
+  EXPECT_EQ(Probe(volume).Take(), Calls{c.expected});
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, PhysicsShapeChangeTest,
                          ::testing::Values(ShapeChange{"BallCenterMovedOff", 0.45f, "Exit:Ball",
                                                        [](GameObject&, GameObject& ball) {
