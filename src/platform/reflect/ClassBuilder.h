@@ -136,6 +136,27 @@ constexpr std::uint8_t FrameHooksOf() {
   return bits;
 }
 
+// The same for the hooks of physics events, whose signatures differ.
+template <class T>
+constexpr std::uint8_t PhysicsHooksOf() {
+  std::uint8_t bits = 0;
+  // NOLINTBEGIN(bugprone-branch-clone)
+  if constexpr (!requires { &T::OnVolumeEnter; }) bits |= kHookVolumeEnter;
+  else if constexpr (!std::is_same_v<decltype(&T::OnVolumeEnter), void (Component::*)(Collider&)>)
+    bits |= kHookVolumeEnter;
+  if constexpr (!requires { &T::OnVolumeStay; }) bits |= kHookVolumeStay;
+  else if constexpr (!std::is_same_v<decltype(&T::OnVolumeStay), void (Component::*)(Collider&)>)
+    bits |= kHookVolumeStay;
+  if constexpr (!requires { &T::OnVolumeExit; }) bits |= kHookVolumeExit;
+  else if constexpr (!std::is_same_v<decltype(&T::OnVolumeExit), void (Component::*)(Collider&)>)
+    bits |= kHookVolumeExit;
+  if constexpr (!requires { &T::OnContact; }) bits |= kHookContact;
+  else if constexpr (!std::is_same_v<decltype(&T::OnContact), void (Component::*)(const Collision&)>)
+    bits |= kHookContact;
+  // NOLINTEND(bugprone-branch-clone)
+  return bits;
+}
+
 template <class T>
 void CallPhysicsStep(Component& c) {
   static_cast<T&>(c).T::OnPhysicsStep();
@@ -156,6 +177,7 @@ ClassInfo DescribeClass() {
   c.name = std::string(T::kClassName);
   if constexpr (!std::is_abstract_v<T>) c.create = &class_detail::Create<T>;
   c.frameHooks = class_detail::FrameHooksOf<T>();
+  c.physicsHooks = class_detail::PhysicsHooksOf<T>();
   if constexpr (requires(T & t) { t.T::OnPhysicsStep(); }) c.frameHookCalls[0] = &class_detail::CallPhysicsStep<T>;
   if constexpr (requires(T & t) { t.T::OnFrame(); }) c.frameHookCalls[1] = &class_detail::CallFrame<T>;
   if constexpr (requires(T & t) { t.T::OnAfterFrame(); }) c.frameHookCalls[2] = &class_detail::CallAfterFrame<T>;

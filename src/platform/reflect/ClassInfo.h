@@ -133,12 +133,24 @@ enum FrameHook : std::uint8_t {
   kEveryFrameHook = 7,
 };
 
+// The hooks of physics events, as bits of `ClassInfo::physicsHooks`.
+enum PhysicsHook : std::uint8_t {
+  kHookVolumeEnter = 1,
+  kHookVolumeStay = 2,
+  kHookVolumeExit = 4,
+  kHookContact = 8,
+  kEveryPhysicsHook = 15,
+};
+
 class ClassInfo {
  public:
   std::string name;
   // The per-frame hooks the class overrides: the world visits a component only for
   // these. A description built without DescribeClass is visited for every one.
   std::uint8_t frameHooks = kEveryFrameHook;
+  // The same for the hooks of volumes and contacts: a physics event is delivered
+  // only to the components whose class overrides its hook.
+  std::uint8_t physicsHooks = kEveryPhysicsHook;
   // Per frame hook (physics step, frame, after frame), a call of the class's own
   // override that needs no look-up in the object: a frame pass then reads nothing
   // of a component whose hook has nothing to do. Null: a virtual call.

@@ -1258,10 +1258,11 @@ void PhysicsWorld::PhysicsStep(double step) {
 
 namespace {
 
-// Runs a hook on every enabled component of `self`'s object, while both colliders live.
+// Runs a hook on every enabled component of `self`'s object whose class overrides
+// it (`bit` of its physics hooks), while both colliders live.
 template <class Call>  // void(Component&, Collider& self, Collider& other)
 void Deliver(World& world, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, std::string_view hook,
-             const Call& call) {
+             PhysicsHook bit, const Call& call) {
   Collider* self = selfRef.Get();
   if (!self || !otherRef.Get()) return;
   // The components as they are now (hooks may add some), on the stack for most objects.
@@ -1271,9 +1272,11 @@ void Deliver(World& world, const Ref<Collider>& selfRef, const Ref<Collider>& ot
   ComponentRef onStack[kOnStack];
   std::vector<ComponentRef> onHeap;
   if (n > kOnStack) onHeap.resize(n);
-  const std::span<ComponentRef> targets(n > kOnStack ? onHeap.data() : onStack, n);
-  for (std::size_t k = 0; k < n; ++k) targets[k] = ComponentRef(components[k].get());
-  for (const ComponentRef& ref : targets) {
+  ComponentRef* const listed = n > kOnStack ? onHeap.data() : onStack;
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (components[k]->Class().physicsHooks & bit) listed[count++] = ComponentRef(components[k].get());
+  for (const ComponentRef& ref : std::span<const ComponentRef>(listed, count)) {
     Component* c = ref.Get();
     Collider* s = selfRef.Get();
     Collider* o = otherRef.Get();
@@ -1318,20 +1321,20 @@ void PhysicsWorld::DispatchVolumes(std::vector<PairState>& current) {
     switch (e.event) {
       case Event::Enter: {
         auto call = [](Component& c, Collider&, Collider& other) { c.OnVolumeEnter(other); };
-        Deliver(world_, e.a, e.b, "OnVolumeEnter", call);
-        Deliver(world_, e.b, e.a, "OnVolumeEnter", call);
+        Deliver(world_, e.a, e.b, "OnVolumeEnter", kHookVolumeEnter, call);
+        Deliver(world_, e.b, e.a, "OnVolumeEnter", kHookVolumeEnter, call);
         break;
       }
       case Event::Stay: {
         auto call = [](Component& c, Collider&, Collider& other) { c.OnVolumeStay(other); };
-        Deliver(world_, e.a, e.b, "OnVolumeStay", call);
-        Deliver(world_, e.b, e.a, "OnVolumeStay", call);
+        Deliver(world_, e.a, e.b, "OnVolumeStay", kHookVolumeStay, call);
+        Deliver(world_, e.b, e.a, "OnVolumeStay", kHookVolumeStay, call);
         break;
       }
       case Event::Exit: {
         auto call = [](Component& c, Collider&, Collider& other) { c.OnVolumeExit(other); };
-        Deliver(world_, e.a, e.b, "OnVolumeExit", call);
-        Deliver(world_, e.b, e.a, "OnVolumeExit", call);
+        Deliver(world_, e.a, e.b, "OnVolumeExit", kHookVolumeExit, call);
+        Deliver(world_, e.b, e.a, "OnVolumeExit", kHookVolumeExit, call);
         break;
       }
     }
@@ -1352,10 +1355,10 @@ void PhysicsWorld::DispatchContacts(std::vector<PairState>& current) {
   contactPairs_.swap(current);
 
   for (const PairState& s : begun) {
-    Deliver(world_, s.a, s.b, "OnContact", [&](Component& c, Collider&, Collider& other) {
+    Deliver(world_, s.a, s.b, "OnContact", kHookContact, [&](Component& c, Collider&, Collider& other) {
       c.OnContact(Collision{&other, &other.gameObject(), s.point, -s.normal, s.velocityA - s.velocityB});
     });
-    Deliver(world_, s.b, s.a, "OnContact", [&](Component& c, Collider&, Collider& other) {
+    Deliver(world_, s.b, s.a, "OnContact", kHookContact, [&](Component& c, Collider&, Collider& other) {
       c.OnContact(Collision{&other, &other.gameObject(), s.point, s.normal, s.velocityB - s.velocityA});
     });
   }

@@ -104,6 +104,41 @@ TEST_F(PhysicsWorldTest, VolumeReportsEnterStayAndExitOncePerStepToBothSides) {
   EXPECT_EQ(Probe(ball).Take(), Calls{"Exit:Volume"});
 }
 
+// Physics events go only to the classes that override their hooks, an inherited
+// override included, in the order of the object's components.
+std::vector<std::string>& EnterLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+class EnterOnly : public Component {
+  CB_COMPONENT(EnterOnly)
+ public:
+  std::string label;
+  void OnVolumeEnter(Collider& other) override { EnterLog().push_back(label + ":" + other.gameObject().name); }
+};
+CB_DEFINE_COMPONENT(EnterOnly)
+class InheritsEnter : public EnterOnly {
+  CB_COMPONENT(InheritsEnter)
+};
+CB_DEFINE_COMPONENT(InheritsEnter)
+
+TEST_F(PhysicsWorldTest, PhysicsEventsReachTheClassesThatOverrideTheirHooks) {
+  EXPECT_EQ(ClassInfo::Of<EnterOnly>().physicsHooks, kHookVolumeEnter);
+  EXPECT_EQ(ClassInfo::Of<InheritsEnter>().physicsHooks, kHookVolumeEnter);
+  EXPECT_EQ(ClassInfo::Of<PhysicsProbe>().physicsHooks, kEveryPhysicsHook);
+  EXPECT_EQ(ClassInfo::Of<BoxCollider>().physicsHooks, 0);
+  EnterLog().clear();
+  GameObject& volume = Volume("Volume", {0, 0, 0});
+  volume.AddComponent<InheritsEnter>().label = "inherits";
+  volume.AddComponent<EnterOnly>().label = "own";
+  GameObject& ball = Ball("Ball", {0.5f, 0, 0});
+  StepOnce();
+  StepOnce();
+  EXPECT_EQ(EnterLog(), (Calls{"inherits:Ball", "own:Ball"}));
+  EXPECT_EQ(Probe(volume).Take(), (Calls{"Enter:Ball", "Stay:Ball"}));
+  EXPECT_EQ(Probe(ball).Take(), (Calls{"Enter:Volume", "Stay:Volume"}));
+}
+
 TEST_F(PhysicsWorldTest, FrameWithoutPhysicsStepReportsNothing) {
   world.SetFixedStep(0.1);
   GameObject& volume = Volume("Volume", {0, 0, 0});
