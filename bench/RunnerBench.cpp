@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/runtime/World.h"
 #include "platform/scene/SceneLibrary.h"
+#include "platform/store/ProgressStore.h"
 #include "runner/Scenario.h"
 #include "runner/Script.h"
 
@@ -89,6 +91,22 @@ void ParseFrozenGamePlay(benchmark::State& state) {
 }
 // Wall time: included files are read on several threads.
 BENCHMARK(ParseFrozenGamePlay)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Building the largest scene from its kept reading into a fresh world, its creation
+// hooks included, and the world's end: what each level run pays besides its frames.
+void BuildFrozenGamePlay(benchmark::State& state) {
+  const std::shared_ptr<const SceneLibrary> scenes = FrozenScenes();
+  benchmark::DoNotOptimize(scenes->Get("GamePlaykyn"));  // read before the timing starts
+  MemoryProgressStore store;
+  for (auto _ : state) {
+    World world({scenes, &store});
+    if (!world.LoadSceneNow("GamePlaykyn")) {
+      state.SkipWithError("cannot load GamePlaykyn");
+      return;
+    }
+  }
+}
+BENCHMARK(BuildFrozenGamePlay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb

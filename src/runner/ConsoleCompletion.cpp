@@ -191,7 +191,7 @@ class Completer {
   void Paths() {
     const std::string& c = typed_.content;
     const std::size_t slash = c.rfind('/');
-    std::vector<GameObject*> among;
+    ObjectList among;
     std::string parent;
     if (slash == std::string::npos) {
       among = world_.Templates();  // "$Name"

@@ -74,7 +74,7 @@ GameObject* Session::ResolvePath(std::string_view path, std::string* error) cons
   if (walk.found) return walk.found;
   const bool isTemplate = path.front() == '$';
   std::string have;
-  const std::vector<GameObject*>& there = *walk.among;
+  const ObjectList& there = *walk.among;
   for (std::size_t i = 0; i < there.size() && i < 12; ++i) have += (i ? ", " : "") + Quoted(there[i]->name);
   if (there.size() > 12) have += ", ...";
   const bool top = walk.parent == nullptr;

@@ -207,7 +207,9 @@ struct FieldTraits<std::vector<E>> {
   }
   static void Assign(std::vector<E>& m, const FieldValue& v, const LinkTable& links) {
     const auto& list = v.As<FieldValue::List>();
-    m.assign(list.size(), E{});
+    // Fresh entries made in place, not copies of one made first.
+    m.clear();
+    m.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) FieldTraits<E>::Assign(m[i], list[i], links);
   }
   static void Copy(std::vector<E>& d, const std::vector<E>& s, const CloneMap& map) {

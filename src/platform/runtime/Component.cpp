@@ -17,6 +17,8 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy(); }
 
+SourcePlace Component::Source() const { return world_->SourcePlaceOf(source_); }
+
 void Component::ScheduleCall(std::string_view method, double seconds) { world_->ScheduleCall(*this, method, seconds); }
 void Component::ScheduleRegistered(AnyMethod method, double seconds) {
   const MethodInfo* m = Class().FindMethod(method);

@@ -20,6 +20,14 @@ class Collider;
 struct Collision;
 class World;
 
+// A source place as a world's objects and components hold it: the world keeps the
+// file's name, once for each file, so that making and freeing an entry pays no
+// count of shared ownership.
+struct HeldSource {
+  const std::string* file = nullptr;  // null: not read from a file
+  SourceMark mark;
+};
+
 class Component {
  public:
   Component() = default;
@@ -109,7 +117,7 @@ class Component {
   std::uint32_t Generation() const { return generation_; }
   // The scene file entry it was built from (a copy's: its original's); empty for
   // one added by code.
-  const SourcePlace& Source() const { return source_; }
+  SourcePlace Source() const;
 
  private:
   friend class World;
@@ -127,7 +135,7 @@ class Component {
   bool firstFrameDone_ = false;
   bool pendingFirstFrame_ = false;
   bool inTemplate_ = false;
-  SourcePlace source_;
+  HeldSource source_;
 };
 
 // A component class that names itself with CB_COMPONENT. A component reports the

@@ -8,6 +8,8 @@ namespace cb {
 
 GameObject::~GameObject() = default;
 
+SourcePlace GameObject::Source() const { return world_->SourcePlaceOf(source_); }
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/runtime/BlockPool.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Handle.h"
 #include "platform/scene/SourcePlace.h"
@@ -27,7 +29,7 @@ class World;
 // can keep the answers of its look-ups by tag until a tag changes.
 class ObjectTag {
  public:
-  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
+  explicit ObjectTag(GameObject& owner, std::string_view value = "Untagged") : owner_(&owner), value_(value) {}
   ObjectTag(const ObjectTag&) = delete;
   ObjectTag& operator=(const ObjectTag& other) { return *this = std::string_view(other.value_); }
   ObjectTag& operator=(std::string_view value);
@@ -39,8 +41,12 @@ class ObjectTag {
 
  private:
   GameObject* owner_;
-  std::string value_ = "Untagged";
+  std::string value_;
 };
+
+// The lists every object holds, in memory of the block pool.
+using ObjectList = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
 
 class PlacementWatcher {
  public:
@@ -68,7 +74,7 @@ class GameObject {
   bool PendingDestroy() const { return pendingDestroy_; }
 
   GameObject* Parent() const { return parent_; }
-  const std::vector<GameObject*>& Children() const { return children_; }
+  const ObjectList& Children() const { return children_; }
   std::size_t ChildCount() const { return children_.size(); }
   GameObject* Child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   // A direct child by name, or a relative path "A/B/C" of children.
@@ -109,7 +115,7 @@ class GameObject {
   glm::vec3 Right() const;
   glm::vec3 Up() const;
 
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
@@ -135,11 +141,14 @@ class GameObject {
   std::uint32_t Generation() const { return generation_; }
   // The scene file entry it was built from (an instance's root: the instance entry;
   // a copy: its original's); empty for one made by code.
-  const SourcePlace& Source() const { return source_; }
+  SourcePlace Source() const;
 
  private:
   friend class World;
-  explicit GameObject(World& world) : world_(&world) {}
+  GameObject(World& world, std::string objectName) : name(std::move(objectName)), world_(&world) {}
+  // Named and tagged as it is made, rather than tagged "Untagged" and then again.
+  GameObject(World& world, const std::string& objectName, const std::string& objectTag)
+      : name(objectName), tag(*this, objectTag), world_(&world) {}
 
   // Marks this object's world placement and its subtree's stale. A stale object's
   // descendants are all stale, so the walk stops at one that already is.
@@ -155,15 +164,15 @@ class GameObject {
   mutable bool placementDirty_ = true;
   std::uint32_t placementVersion_ = 1;
   PlacementWatcher* watcher_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ObjectList children_;
+  ComponentList components_;
   std::uint32_t slot_ = 0;
   std::uint32_t generation_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool template_ = false;
   bool pendingDestroy_ = false;
-  SourcePlace source_;
+  HeldSource source_;
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "platform/runtime/World.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cassert>
@@ -216,17 +217,19 @@ void World::SetListenerVolume(float volume) {
 // ---------------------------------------------------------------------------
 // Objects
 
-std::unique_ptr<GameObject> World::NewObject(std::string name) {
-  std::unique_ptr<GameObject> object(new GameObject(*this));
-  object->name = std::move(name);
-  return object;
+std::unique_ptr<GameObject> World::NewObject(const std::string& name, const std::string& tag) {
+  return std::unique_ptr<GameObject>(new GameObject(*this, name, tag));
 }
 
 GameObject& World::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
   GameObject* raw = object.get();
   raw->slot_ = objectSlots_.Insert(raw, raw->generation_);
-  if (owned_.size() <= raw->slot_) owned_.resize(raw->slot_ + 1);
-  owned_[raw->slot_] = std::move(object);
+  if (raw->slot_ == owned_.size()) {
+    owned_.push_back(std::move(object));
+  } else {
+    if (raw->slot_ > owned_.size()) owned_.resize(raw->slot_ + 1);
+    owned_[raw->slot_] = std::move(object);
+  }
   raw->parent_ = parent;
   if (parent) {
     raw->template_ = parent->template_;
@@ -240,7 +243,7 @@ GameObject& World::Adopt(std::unique_ptr<GameObject> object, GameObject* parent)
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent, bool active) {
-  GameObject& object = Adopt(NewObject(std::move(name)), parent);
+  GameObject& object = Adopt(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))), parent);
   object.activeSelf_ = active;
   if (active && (parent ? parent->activeInHierarchy_ : !object.template_)) ActivateSubtree(object);
   return object;
@@ -371,8 +374,8 @@ void World::Unlink(GameObject& object) {
 namespace {
 // Room for the elements a build is about to add one by one, exactly as much as
 // adding them would leave, so that what a hook adding more later sees is the same.
-template <class T>
-void ReserveAsGrown(std::vector<T>& list, std::size_t count) {
+template <class List>
+void ReserveAsGrown(List& list, std::size_t count) {
   if (count > 0) list.reserve(std::bit_ceil(count));
 }
 
@@ -394,8 +397,7 @@ class CloneMapImpl final : public CloneMap {
 void World::CloneSubtree(const GameObject& original, GameObject* parent,
                          std::vector<std::pair<const GameObject*, GameObject*>>& objects,
                          std::vector<std::pair<const Component*, Component*>>& components, GameObject** root) {
-  std::unique_ptr<GameObject> fresh = NewObject(original.name);
-  fresh->tag = original.tag;
+  std::unique_ptr<GameObject> fresh = NewObject(original.name, original.tag);
   fresh->layer = original.layer;
   fresh->activeSelf_ = original.activeSelf_;
   fresh->localPosition_ = original.localPosition_;
@@ -530,7 +532,7 @@ namespace {
 // Only among objects active in the hierarchy, the subtree of an inactive one is
 // passed over: nothing below it is active.
 template <bool kActiveOnly = false, class F>
-GameObject* FindDepthFirst(const std::vector<GameObject*>& level, F& match) {
+GameObject* FindDepthFirst(const ObjectList& level, F& match) {
   for (GameObject* o : level) {
     if (kActiveOnly && !o->ActiveInHierarchy()) continue;
     if (match(*o)) return o;
@@ -641,11 +643,10 @@ namespace {
 
 // Walks `relative` down from the objects of `top` (the children of `parent`, or a
 // top level when it is null); `prefix` is how much of `whole` came before it.
-PathWalk WalkFrom(const std::vector<GameObject*>& top, const GameObject* parent, std::string_view whole,
-                  std::size_t prefix) {
+PathWalk WalkFrom(const ObjectList& top, const GameObject* parent, std::string_view whole, std::size_t prefix) {
   PathWalk walk;
   walk.parent = parent;
-  const std::vector<GameObject*>* level = &top;
+  const ObjectList* level = &top;
   std::size_t at = prefix;
   while (true) {
     const std::size_t slash = whole.find('/', at);
@@ -842,6 +843,7 @@ void World::UnloadScene(bool reuseSlots) {
     materialSlots_ = {};
   }
   DestroyOwned();
+  sourceFiles_.clear();
   materials_.clear();
   runningScene_.reset();
   sceneName_.clear();
@@ -850,6 +852,32 @@ void World::UnloadScene(bool reuseSlots) {
 }
 
 namespace {
+// Keeps the files that the source places of a scene's entries name, each once.
+// A file met lately is known by its slot in `recent_` (a hash of its address):
+// the entries of a scene name a few dozen files, in no order that a single last
+// file would catch.
+class SourceFileKeeper {
+ public:
+  explicit SourceFileKeeper(std::vector<std::shared_ptr<const std::string>>& kept) : kept_(kept) {}
+  HeldSource Hold(const SourcePlace& place) {
+    const std::string* file = place.file.get();
+    if (file) {
+      const std::uint64_t key = reinterpret_cast<std::uintptr_t>(file);
+      const std::size_t slot = key * 0x9E3779B97F4A7C15u >> (64 - kBits);
+      if (recent_[slot] != file) {
+        recent_[slot] = file;
+        if (std::find(kept_.begin(), kept_.end(), place.file) == kept_.end()) kept_.push_back(place.file);
+      }
+    }
+    return {file, place.mark};
+  }
+
+ private:
+  static constexpr int kBits = 6;
+  std::vector<std::shared_ptr<const std::string>>& kept_;
+  std::array<const std::string*, std::size_t{1} << kBits> recent_{};
+};
+
 class SceneLinks final : public LinkTable {
  public:
   std::vector<GameObject*> objects;
@@ -868,29 +896,33 @@ void World::BuildScene(const SceneData& scene) {
 
   SceneLinks links;
   for (const Material& m : scene.materials) links.materials.push_back(AddMaterial(m));
+  std::size_t components = 0;
+  for (const ObjectData& data : scene.objects) components += data.components.size();
   links.objects.reserve(scene.objects.size());
-  objectSlots_.slots.reserve(objectSlots_.slots.size() + scene.objects.size());
+  objectSlots_.Reserve(scene.objects.size());
+  componentSlots_.Reserve(components);
   owned_.reserve(owned_.size() + scene.objects.size());
   // Each object with its components, in one pass over the scene's data; the
   // fields after, when every object they may refer to is made.
   std::vector<std::pair<Component*, const ComponentData*>> built;
+  built.reserve(components);
+  SourceFileKeeper sources(sourceFiles_);
   for (const ObjectData& data : scene.objects) {
-    std::unique_ptr<GameObject> fresh = NewObject(data.name);
+    std::unique_ptr<GameObject> fresh = NewObject(data.name, data.tag);
     ReserveAsGrown(fresh->children_, data.children.size());
     ReserveAsGrown(fresh->components_, data.components.size());
-    fresh->tag = data.tag;
     fresh->layer = data.layer;
     fresh->activeSelf_ = data.active;
     fresh->localPosition_ = data.position;
     fresh->localRotation_ = data.rotation;
     fresh->rect = data.rect;
     fresh->template_ = data.inTemplate;
-    fresh->source_ = data.source;
+    fresh->source_ = sources.Hold(data.source);
     GameObject& object = Adopt(std::move(fresh), data.parent < 0 ? nullptr : links.objects[data.parent]);
     links.objects.push_back(&object);
     for (const ComponentData& cd : data.components) {
       Component* c = Attach(object, *cd.cls, cd.enabled);
-      c->source_ = cd.source;
+      c->source_ = sources.Hold(cd.source);
       built.emplace_back(c, &cd);
     }
   }
@@ -898,9 +930,16 @@ void World::BuildScene(const SceneData& scene) {
     for (const auto& [field, value] : cd->fields) field->ops->Assign(field->access(*c), value, links);
 
   Trace(TraceKind::SceneLoad, sceneName_);
-  const std::vector<GameObject*> roots = roots_;
+  const ObjectList roots = roots_;
   for (GameObject* root : roots)
     if (root->activeSelf_ && ObjectRef(root).Get()) ActivateSubtree(*root);
+}
+
+SourcePlace World::SourcePlaceOf(const HeldSource& held) const {
+  for (const auto& file : sourceFiles_)
+    if (file.get() == held.file) return {file, held.mark};
+  assert(!held.file && "a source file the world does not keep");
+  return {nullptr, held.mark};
 }
 
 // ---------------------------------------------------------------------------

@@ -49,7 +49,7 @@ struct PathWalk {
   std::string_view missing;
   std::string_view reached;
   const GameObject* parent = nullptr;
-  const std::vector<GameObject*>* among = nullptr;
+  const ObjectList* among = nullptr;
 };
 
 struct WorldOptions {
@@ -95,8 +95,8 @@ class World {
   // with its subtree, its scheduled calls and its sequences.
   void Destroy(GameObject& object, double delay = 0.0);
 
-  const std::vector<GameObject*>& Roots() const { return roots_; }
-  const std::vector<GameObject*>& Templates() const { return templates_; }
+  const ObjectList& Roots() const { return roots_; }
+  const ObjectList& Templates() const { return templates_; }
   GameObject* FindTemplate(std::string_view name) const;
   // The first object active in the hierarchy with this name, in scene order.
   GameObject* Find(std::string_view name) const;
@@ -185,6 +185,9 @@ class World {
   HandleBits BitsOf(const GameObject& object) const { return {id_, object.slot_, object.generation_}; }
   HandleBits BitsOf(const Component& component) const { return {id_, component.slot_, component.generation_}; }
 
+  // The place an object or component holds, with its file's name.
+  SourcePlace SourcePlaceOf(const HeldSource& held) const;
+
   // Changes whenever an object changes parent or gains a component: what caches
   // of a hierarchy's components (a collider's body) check.
   std::uint64_t StructureVersion() const { return structureVersion_; }
@@ -212,6 +215,10 @@ class World {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> free;
     std::uint32_t Insert(T* p, std::uint32_t& generation);
+    // Room for `count` more without growing on the way, free slots counted.
+    void Reserve(std::size_t count) {
+      if (count > free.size()) slots.reserve(slots.size() + (count - free.size()));
+    }
     void Erase(std::uint32_t slot);
     T* Get(std::uint32_t slot, std::uint32_t generation) const {
       return slot < slots.size() && slots[slot].generation == generation ? slots[slot].ptr : nullptr;
@@ -253,7 +260,7 @@ class World {
   // Without reusing the slots only when the world ends.
   void UnloadScene(bool reuseSlots = true);
   void DestroyOwned();
-  std::unique_ptr<GameObject> NewObject(std::string name);
+  std::unique_ptr<GameObject> NewObject(const std::string& name, const std::string& tag);
   // Makes a component of the class on the object without running any hook.
   Component* Attach(GameObject& object, const ClassInfo& cls, bool enabled);
   GameObject& Adopt(std::unique_ptr<GameObject> object, GameObject* parent);
@@ -273,8 +280,8 @@ class World {
   SlotTable<Component> componentSlots_;
   SlotTable<Material> materialSlots_;
   std::vector<std::unique_ptr<GameObject>> owned_;  // every live object, by its slot
-  std::vector<GameObject*> roots_;
-  std::vector<GameObject*> templates_;
+  ObjectList roots_;
+  ObjectList templates_;
   mutable std::vector<TagLookup> tagLookups_;
   std::vector<Component*> hookOrder_;  // creation order; null once destroyed
   // Per frame hook, the components whose class overrides it, in creation order;
@@ -297,6 +304,9 @@ class World {
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<std::unique_ptr<Material>> materials_;
+  // The names of the files that the source places of objects and components name,
+  // for as long as they live (the scene's data may go first).
+  std::vector<std::shared_ptr<const std::string>> sourceFiles_;
 
   Scheduler scheduler_;
   SequenceRunner sequences_;

@@ -54,5 +54,21 @@ TEST(BlockPoolTest, AFreedBlockIsTheNextOfItsSize) {
   BlockPool::Release(c, 33);
 }
 
+// A list in the pool's memory grows through blocks of 8 to 2,048 bytes (the last
+// from the heap) with its entries intact, and gives each block back to its size.
+TEST(BlockPoolTest, AListOfThePoolKeepsItsEntriesAndGivesItsBlocksBack) {
+  std::vector<std::uintptr_t, PoolAllocator<std::uintptr_t>> list;
+  for (std::uintptr_t i = 0; i < 200; ++i) list.push_back(i * 7);
+  for (std::uintptr_t i = 0; i < 200; ++i) ASSERT_EQ(list[i], i * 7);
+  list.resize(100);
+  list.shrink_to_fit();
+  const void* freed = list.data();
+  decltype(list)().swap(list);
+  if (kSanitized) return;
+  void* next = BlockPool::Allocate(800);
+  EXPECT_EQ(next, freed);
+  BlockPool::Release(next, 800);
+}
+
 }  // namespace
 }  // namespace cb::test

@@ -170,8 +170,7 @@ class TagLookupTest : public ::testing::Test {
   // The walk of today's look-ups written out: scene order, passing over the
   // subtree of an inactive object, or reading every object's own flag while a
   // subtree is being switched off.
-  static void Walk(const std::vector<GameObject*>& level, std::string_view tag, bool switchingOff,
-                   std::vector<GameObject*>& out) {
+  static void Walk(const ObjectList& level, std::string_view tag, bool switchingOff, std::vector<GameObject*>& out) {
     for (GameObject* o : level) {
       if (!switchingOff && !o->ActiveInHierarchy()) continue;
       if (o->ActiveInHierarchy() && o->tag == tag) out.push_back(o);

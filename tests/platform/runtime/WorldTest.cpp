@@ -555,6 +555,45 @@ TEST_F(WorldTest, AFaultInAnotherComponentsFieldNamesThatComponent) {
       << faults[0];
 }
 
+// The world keeps the file names that its objects' reports cite: the scene's data
+// may go first, and a copy made later cites its original's places.
+TEST_F(WorldTest, FaultsCiteTheSceneFilesAfterTheSceneDataIsGone) {
+  {
+    SceneData data;
+    data.name = "Kept";
+    const auto main = std::make_shared<const std::string>("scenes/Kept.yaml");
+    const auto part = std::make_shared<const std::string>("scenes/parts/Kit.yaml");
+    for (const char* name : {"Holder", "Other"}) {
+      ObjectData object;
+      object.name = name;
+      object.source = {main, {static_cast<int>(12 + data.objects.size()), 5}};
+      ComponentData recorder;
+      recorder.cls = &ClassInfo::Of<Recorder>();
+      recorder.source = {part, {40, 9}};
+      object.components.push_back(recorder);
+      data.roots.push_back(static_cast<int>(data.objects.size()));
+      data.objects.push_back(std::move(object));
+    }
+    world.BuildScene(data);
+  }
+  GameObject& holder = *world.FindPath("/Holder");
+  GameObject& copy = world.Instantiate(holder, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  GameObject& made = world.CreateObject("Made");
+  made.AddComponent<Recorder>();
+  const std::string other =
+      "scene \"Kept\": object /Other (scenes/Kept.yaml:13), component Recorder (scenes/parts/Kit.yaml:40), field "
+      "\"target\": reference is empty (in NeedTarget)";
+  const std::string cited =
+      "scene \"Kept\": object /Holder (scenes/Kept.yaml:12), component Recorder (scenes/parts/Kit.yaml:40), field "
+      "\"target\": reference is empty (in NeedTarget)";
+  const std::string none =
+      "scene \"Kept\": object /Made, component Recorder, field \"target\": reference is empty (in "
+      "NeedTarget)";
+  for (GameObject* o : {world.FindPath("/Other"), &holder, &copy, &made})
+    world.InvokeByName(*o->GetComponent<Recorder>(), "NeedTarget");
+  EXPECT_EQ(faults, (Strings{other, cited, cited, none}));
+}
+
 TEST_F(WorldTest, BuildingASceneInsideAFrameIsABrokenInvariant) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are off in this build";

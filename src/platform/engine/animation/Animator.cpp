@@ -291,8 +291,10 @@ void FieldTraits<AnimatorState>::Assign(AnimatorState& m, const FieldValue& v, c
   m.trigger = p[3].As<std::string>();
   m.when = p[4].As<std::string>();
   m.equals = static_cast<float>(p[5].As<double>());
+  const auto& from = p[6].As<FieldValue::List>();
   m.from.clear();
-  for (const auto& f : p[6].As<FieldValue::List>()) m.from.push_back(f.As<std::string>());
+  m.from.reserve(from.size());
+  for (const auto& f : from) m.from.push_back(f.As<std::string>());
 }
 
 std::string FieldTraits<AnimatorState>::Format(const AnimatorState& m) {
