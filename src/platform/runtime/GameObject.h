@@ -145,10 +145,9 @@ class GameObject {
 
  private:
   friend class World;
-  GameObject(World& world, std::string objectName) : name(std::move(objectName)), world_(&world) {}
   // Named and tagged as it is made, rather than tagged "Untagged" and then again.
-  GameObject(World& world, const std::string& objectName, const std::string& objectTag)
-      : name(objectName), tag(*this, objectTag), world_(&world) {}
+  GameObject(World& world, std::string objectName, std::string_view objectTag)
+      : name(std::move(objectName)), tag(*this, objectTag), world_(&world) {}
 
   // Marks this object's world placement and its subtree's stale. A stale object's
   // descendants are all stale, so the walk stops at one that already is.

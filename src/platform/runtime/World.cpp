@@ -217,8 +217,8 @@ void World::SetListenerVolume(float volume) {
 // ---------------------------------------------------------------------------
 // Objects
 
-std::unique_ptr<GameObject> World::NewObject(const std::string& name, const std::string& tag) {
-  return std::unique_ptr<GameObject>(new GameObject(*this, name, tag));
+std::unique_ptr<GameObject> World::NewObject(std::string name, std::string_view tag) {
+  return std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), tag));
 }
 
 GameObject& World::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
@@ -243,7 +243,7 @@ GameObject& World::Adopt(std::unique_ptr<GameObject> object, GameObject* parent)
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent, bool active) {
-  GameObject& object = Adopt(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))), parent);
+  GameObject& object = Adopt(NewObject(std::move(name)), parent);
   object.activeSelf_ = active;
   if (active && (parent ? parent->activeInHierarchy_ : !object.template_)) ActivateSubtree(object);
   return object;
@@ -397,7 +397,7 @@ class CloneMapImpl final : public CloneMap {
 void World::CloneSubtree(const GameObject& original, GameObject* parent,
                          std::vector<std::pair<const GameObject*, GameObject*>>& objects,
                          std::vector<std::pair<const Component*, Component*>>& components, GameObject** root) {
-  std::unique_ptr<GameObject> fresh = NewObject(original.name, original.tag);
+  std::unique_ptr<GameObject> fresh = NewObject(original.name, original.tag.str());
   fresh->layer = original.layer;
   fresh->activeSelf_ = original.activeSelf_;
   fresh->localPosition_ = original.localPosition_;
@@ -598,7 +598,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
   if (deactivating_ > 0) return FindActiveInScene(match);
   TagLookup& lookup = LookupOf(tag);
   if (!lookup.firstKnown) {
-    lookup.first = FindDepthFirst<true>(roots_, match);
+    lookup.first = FindActiveInScene(match);
     lookup.firstKnown = true;
   }
   return lookup.first;
@@ -616,7 +616,7 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
   }
   TagLookup& lookup = LookupOf(tag);
   if (!lookup.allKnown) {
-    FindDepthFirst<true>(roots_, match);
+    FindActiveInScene(match);
     lookup.first = out.empty() ? nullptr : out.front();
     lookup.all = std::move(out);
     lookup.firstKnown = lookup.allKnown = true;

@@ -260,7 +260,7 @@ class World {
   // Without reusing the slots only when the world ends.
   void UnloadScene(bool reuseSlots = true);
   void DestroyOwned();
-  std::unique_ptr<GameObject> NewObject(const std::string& name, const std::string& tag);
+  std::unique_ptr<GameObject> NewObject(std::string name, std::string_view tag = "Untagged");
   // Makes a component of the class on the object without running any hook.
   Component* Attach(GameObject& object, const ClassInfo& cls, bool enabled);
   GameObject& Adopt(std::unique_ptr<GameObject> object, GameObject* parent);

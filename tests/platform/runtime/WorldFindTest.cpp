@@ -41,27 +41,19 @@ class Seal : public Component, public Barks {
 };
 CB_DEFINE_COMPONENT(Seal)
 
-// Runs what the test gives it when its object is switched off.
-class OnSwitchOff : public Component {
-  CB_COMPONENT(OnSwitchOff)
+// Runs what the test gives it when its object is switched on or off.
+class OnSwitch : public Component {
+  CB_COMPONENT(OnSwitch)
  public:
-  std::function<void()> run;
-  void OnDeactivated() override {
-    if (run) run();
-  }
-};
-CB_DEFINE_COMPONENT(OnSwitchOff)
-
-// Runs what the test gives it when its object is switched on.
-class OnSwitchOn : public Component {
-  CB_COMPONENT(OnSwitchOn)
- public:
-  std::function<void()> run;
+  std::function<void()> on, off;
   void OnActivated() override {
-    if (run) run();
+    if (on) on();
+  }
+  void OnDeactivated() override {
+    if (off) off();
   }
 };
-CB_DEFINE_COMPONENT(OnSwitchOn)
+CB_DEFINE_COMPONENT(OnSwitch)
 
 // Whatever class a component is asked for as, the answer is the one RTTI gives,
 // also the second time (answers are kept per class).
@@ -125,7 +117,7 @@ TEST_F(WorldFindTest, LooksUpGoInSceneOrderAndSkipInactiveObjects) {
 // the look-ups then still see C and D, as a walk of every object's flag does.
 TEST_F(WorldFindTest, LooksUpInAHookOfASubtreeBeingSwitchedOffSeeItsChildrenStillOn) {
   std::vector<GameObject*> seen;
-  a->AddComponent<OnSwitchOff>().run = [&] {
+  a->AddComponent<OnSwitch>().off = [&] {
     seen = world.FindAllWithTag("T");
     seen.push_back(world.Find("D"));
   };
@@ -236,13 +228,13 @@ TEST_F(TagLookupTest, EveryAnswerIsTheWalksAfterEachChange) {
       {"looked up while a subtree is switched on",
        {[](TagLookupTest& t) { t.At("/A").SetActive(false); },
         [](TagLookupTest& t) {
-          t.At("/A").AddComponent<OnSwitchOn>().run = [&t] { t.ExpectAsWalked("in A's switch-on"); };
-          t.At("/A/C/D").AddComponent<OnSwitchOn>().run = [&t] { t.ExpectAsWalked("in D's switch-on"); };
+          t.At("/A").AddComponent<OnSwitch>().on = [&t] { t.ExpectAsWalked("in A's switch-on"); };
+          t.At("/A/C/D").AddComponent<OnSwitch>().on = [&t] { t.ExpectAsWalked("in D's switch-on"); };
           t.At("/A").SetActive(true);
         }}},
       {"looked up and changed while a subtree is switched off", {[](TagLookupTest& t) {
-         t.At("/A").AddComponent<OnSwitchOff>().run = [&t] { t.ExpectAsWalked("in A's switch-off", true); };
-         t.At("/A/C/D").AddComponent<OnSwitchOff>().run = [&t] {
+         t.At("/A").AddComponent<OnSwitch>().off = [&t] { t.ExpectAsWalked("in A's switch-off", true); };
+         t.At("/A/C/D").AddComponent<OnSwitch>().off = [&t] {
            t.ExpectAsWalked("in D's switch-off", true);
            t.At("/E").tag = "Q";
            t.At("/F").SetActive(true);
