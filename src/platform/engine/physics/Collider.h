@@ -75,6 +75,8 @@ class Collider : public Component {
     return shapeVersion_ != gameObject().PlacementVersion() || shapeCenter_ != center ||
            shapeDimensions_ != Dimensions();
   }
+  // Whether the shape made when its count of changes was `changes` still holds.
+  bool ShapeKeptSince(std::uint32_t changes) const { return changes == shapeChanges_ && !ShapeStale(); }
   std::uint64_t physicsOrder_ = 0;  // 0: not yet known to the physics world
   mutable ColliderShape shape_;
   mutable std::uint32_t shapeVersion_ = 0;  // the placement version shape_ was made at; 0: none

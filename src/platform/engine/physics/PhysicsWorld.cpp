@@ -607,7 +607,7 @@ struct PhysicsWorld::QueryIndex {
     if (!e.collider) return;
     Collider* c = e.ref.Get();
     // Most colliders a sweep looks at are where they were.
-    if (c && e.placed && e.shapeChanges == c->shapeChanges_ && !c->ShapeStale()) return;
+    if (c && e.placed && c->ShapeKeptSince(e.shapeChanges)) return;
     Replace(slot, c);
   }
 
@@ -819,7 +819,7 @@ void PhysicsWorld::BuildIndex() {
   // another and would not. A push moved the copy, but also the object, which shows.
   for (std::size_t i = 0; i < n; ++i) {
     const Collider& c = *live_[i];
-    if (!layoutChanged_ && shapeStamps_[i] == c.shapeChanges_ && !c.ShapeStale()) continue;
+    if (!layoutChanged_ && c.ShapeKeptSince(shapeStamps_[i])) continue;
     shapes_[i] = c.WorldShape();
     shapeStamps_[i] = c.shapeChanges_;
   }
